@@ -1,0 +1,3 @@
+#include "compressor.h"
+
+void compress_document(std::FILE*, std::FILE*) {}

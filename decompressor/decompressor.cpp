@@ -1,0 +1,3 @@
+#include "decompressor.h"
+
+void restore_document(const Options&) {}
