@@ -1,0 +1,49 @@
+#pragma once
+// The tokenizer's process-wide state, shared by the walk (scanner.cpp) and the
+// input buffers (input_buffer.cpp). Not for other subsystems.
+#include <cstdint>
+#include <cstdio>
+
+#include "input_buffer.h"
+
+namespace scanner_state {
+
+extern InputBuffer** buffer_stack;  // slot top_slot holds the current buffer
+extern int32_t slot_count;
+extern int32_t top_slot;
+extern char* scan_position;  // just after the current token: where the next walk starts
+extern int32_t scan_filled;  // the current buffer's data bytes
+extern char held_byte;       // the byte that the NUL ending token_text displaced
+extern std::FILE* token_output;
+extern int32_t scanner_ready;  // the first-call set-up has run
+extern int32_t start_state;    // 0 until the set-up
+extern int32_t line_number;
+extern int32_t spare_setting;
+
+inline InputBuffer* top_buffer() { return buffer_stack ? buffer_stack[top_slot] : nullptr; }
+
+// Gives buffer_stack a free slot above top_slot.
+void yyensure_buffer_stack();
+// Loads the walk's position, token_input and held_byte from the current buffer.
+void activate_top_buffer();
+// Whether the input is finished at its end: always 1.
+int end_of_input_hook();
+// The first-call set-up of next_token.
+void set_up_scanner();
+
+enum RefillOutcome {
+  REFILL_MORE,   // one more byte follows the pending token's bytes
+  REFILL_DRAIN,  // the input ended while the pending token's bytes are held
+  REFILL_END,    // the input ended and nothing is held
+};
+
+// The refill at the first end byte, with token_text at the first of the `matched`
+// bytes of the pending token. Moves them to the block start unless they begin
+// there, grows the block if they fill it, and reads one byte. Afterwards token_text
+// is the block start and scan_filled counts the held bytes.
+RefillOutcome yy_get_next_buffer(int32_t matched);
+// The end of a refill whose read reported the end of the input, when the `kept`
+// pending bytes already begin the block and nothing else is held.
+RefillOutcome refill_found_end(int32_t kept);
+
+}  // namespace scanner_state
