@@ -42,24 +42,25 @@ void words_to_bytes(uint8_t* bytes, const uint32_t* words, uint32_t length) {
 
 inline uint32_t rotate_left(uint32_t x, int s) { return (x << s) | (x >> (32 - s)); }
 
-// The four round functions, in forms with fewer operations than the textbook ones
-// but the same truth tables.
+// The round functions, in forms with fewer operations than the textbook ones but
+// the same truth tables. The message word and constant are added first: they do
+// not wait for the previous step.
 inline uint32_t f(uint32_t x, uint32_t y, uint32_t z) { return z ^ (x & (y ^ z)); }
-inline uint32_t g(uint32_t x, uint32_t y, uint32_t z) { return y ^ (z & (x ^ y)); }
 inline uint32_t h(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
 inline uint32_t i(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
 
 inline void ff(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, int s, uint32_t t) {
-  a = rotate_left(a + f(b, c, d) + x + t, s) + b;
+  a = rotate_left(a + x + t + f(b, c, d), s) + b;
 }
+// g as a sum of its two disjoint halves: the half without b can start before b is known.
 inline void gg(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, int s, uint32_t t) {
-  a = rotate_left(a + g(b, c, d) + x + t, s) + b;
+  a = rotate_left(a + x + t + (c & ~d) + (b & d), s) + b;
 }
 inline void hh(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, int s, uint32_t t) {
-  a = rotate_left(a + h(b, c, d) + x + t, s) + b;
+  a = rotate_left(a + x + t + h(b, c, d), s) + b;
 }
 inline void ii(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, int s, uint32_t t) {
-  a = rotate_left(a + i(b, c, d) + x + t, s) + b;
+  a = rotate_left(a + x + t + i(b, c, d), s) + b;
 }
 
 }  // namespace
@@ -281,10 +282,8 @@ void MD5::process_block(const uint8_t* block) {
   chain_words[2] += c;
   chain_words[3] += d;
 
-  // The message words are not left behind on the stack; volatile keeps the
-  // compiler from dropping stores that nothing reads.
-  volatile uint32_t* words = x;
-  for (int k = 0; k < 16; ++k) words[k] = 0;
+  // Nothing of the message is kept past its block.
+  for (uint32_t& word : x) word = 0;
 }
 
 std::ostream& operator<<(std::ostream& out, MD5 digest) { return out << digest.hex_digest(); }
