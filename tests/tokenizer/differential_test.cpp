@@ -1,0 +1,95 @@
+// The table scanner against the procedure without back-up, on many random inputs
+// cut from markup-heavy pieces: both must give the same tokens, and the tokens must
+// join back to the input.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "reference_tokenizer.h"
+#include "scan_helpers.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string SINGLE_BYTES = "<>/!-?@='\" \t\r\nabzAZ09_.:\0\xE9"s;
+const std::vector<std::string> PIECES = {
+    "<",   "</", "<!--", "-->", "--", "-",  "<?",  "?>", "?",   "<@",  "1Z", ">",
+    "/>",  "a",  "b1",   "x.y", ":",  "_",  "=",   "'",  "\"",  " ",   "\t", "\r",
+    "\n",  "\r\n", "\0"s, "\xE9", "!", "=\"", "='", "<a", "<a b='1'", " c=\"2\"", "@",
+};
+
+std::string random_input(std::mt19937& random) {
+  std::uniform_int_distribution<int> length(0, 40);
+  std::uniform_int_distribution<size_t> byte(0, SINGLE_BYTES.size() - 1);
+  std::uniform_int_distribution<size_t> piece(0, PIECES.size() - 1);
+  const bool from_pieces = random() % 2 == 0;
+  std::string input;
+  for (int n = length(random); n > 0; --n) {
+    if (from_pieces) {
+      input += PIECES[piece(random)];
+    } else {
+      input += SINGLE_BYTES[byte(random)];
+    }
+  }
+  return input;
+}
+
+std::vector<ScannedToken> expected_tokens(const std::string& input) {
+  std::vector<ScannedToken> tokens;
+  size_t at = 0;
+  for (const ReferenceToken& token : reference_tokens(input)) {
+    tokens.push_back({token.kind, input.substr(at, token.length)});
+    at += token.length;
+  }
+  return tokens;
+}
+
+std::string join(const std::vector<ScannedToken>& tokens) {
+  std::string joined;
+  for (const ScannedToken& token : tokens) joined += token.bytes;
+  return joined;
+}
+
+TEST(Differential, TableScannerAgreesWithReferenceInMemory) {
+  std::mt19937 random(20240601);
+  for (int round = 0; round < 30000; ++round) {
+    const std::string input = random_input(random);
+    const std::vector<ScannedToken> tokens = scan_memory(input);
+    ASSERT_EQ(tokens, expected_tokens(input))
+        << "input:\n" << describe_tokens({{0, input}}) << "got:\n" << describe_tokens(tokens);
+    ASSERT_EQ(join(tokens), input);
+  }
+}
+
+TEST(Differential, TableScannerAgreesWithReferenceOnStreams) {
+  std::mt19937 random(77);
+  for (int round = 0; round < 5000; ++round) {
+    const std::string input = random_input(random);
+    const std::vector<ScannedToken> tokens = scan_stream(input);
+    ASSERT_EQ(tokens, expected_tokens(input))
+        << "input:\n" << describe_tokens({{0, input}}) << "got:\n" << describe_tokens(tokens);
+    ASSERT_EQ(join(tokens), input);
+  }
+}
+
+// Every input up to four bytes long over a small alphabet that reaches every rule.
+TEST(Differential, AllShortInputs) {
+  const std::string alphabet = "<>/!-?@='a1 \n\r\0"s;
+  std::vector<size_t> digits;
+  for (size_t length = 0; length <= 4; ++length) {
+    digits.assign(length, 0);
+    for (;;) {
+      std::string input;
+      for (size_t d : digits) input += alphabet[d];
+      ASSERT_EQ(scan_memory(input), expected_tokens(input)) << describe_tokens({{0, input}});
+      size_t i = 0;
+      while (i < length && ++digits[i] == alphabet.size()) digits[i++] = 0;
+      if (i == length) break;
+    }
+  }
+}
+
+}  // namespace
