@@ -6,11 +6,18 @@
 #include "command_line.h"
 #include "decompressor.h"
 
+namespace {
+
+constexpr int STATUS_FAILURE = -1;
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::fputs("!UNVORN!\n", stderr);
   set_binary_mode(stdin);
   set_binary_mode(stdout);
   Options options = parse_decompressor_args(argc, argv);
-  restore_document(options);
-  return close_streams(options);
+  bool restored = restore_document(options);
+  int status = close_streams(options);
+  return restored ? status : STATUS_FAILURE;
 }

@@ -1,0 +1,200 @@
+#include "extractor.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "command_line.h"
+
+namespace {
+
+// Cuts beyond this many are counted but not each reported, so that a damaged file
+// cannot flood standard error.
+constexpr uint64_t REPORTED_CUTS = 20;
+
+// A processing instruction, a comment or an empty-element tag: it belongs to a text.
+// `tag` is complete: it begins with "<" and ends with ">".
+bool is_text_tag(std::string_view tag) {
+  if (tag.size() >= 2 && tag[1] == '?') return true;
+  if (tag.size() >= 4 && tag.compare(0, 4, "<!--") == 0) return true;
+  return tag.size() >= 3 && tag[tag.size() - 2] == '/';
+}
+
+// The bytes after "<" up to the first blank (0x20) or ">"; no other byte ends it.
+std::string_view element_name(std::string_view start_tag) {
+  size_t end = start_tag.find_first_of(" >", 1);
+  return start_tag.substr(1, end - 1);
+}
+
+}  // namespace
+
+Extractor::Extractor(FileReader& file, ExtractorLimits limits) : file_(file), limits_(limits) {}
+
+bool Extractor::extract(uint32_t offset, std::string& result, ExpansionSink* sink,
+                        size_t hold_bytes) {
+  result_ = &result;
+  sink_ = sink;
+  hold_bytes_ = hold_bytes;
+  dropped_ = 0;
+  frames_.clear();
+  end_tags_.clear();
+  active_.clear();
+
+  enter(offset);
+  while (!frames_.empty()) {
+    if (advance_top() == Step::ENDED) leave();
+  }
+  bool whole = dropped_ == 0;
+  result_ = nullptr;
+  sink_ = nullptr;
+  return whole;
+}
+
+// Reads for the top frame until it ends or a back-reference in it opens a frame.
+Extractor::Step Extractor::advance_top() {
+  std::string& result = *result_;
+  for (;;) {
+    hand_over_if_full();
+    int byte = file_.copy_run('<', result);
+    if (byte == FileReader::MORE) continue;
+    if (byte == FileReader::END) return Step::ENDED;
+
+    uint64_t tag_start = size();
+    result.push_back('<');
+    // Of "<" twice in a row the first is dropped: the tag begins anew.
+    do {
+      byte = file_.get();
+    } while (byte == '<');
+    if (byte == FileReader::END) {
+      truncate(tag_start);
+      return Step::ENDED;
+    }
+
+    if (byte == '@' && started()) {
+      truncate(tag_start);
+      digits_.clear();
+      while ((byte = file_.get()) != '>') {
+        if (byte == FileReader::END) return Step::ENDED;
+        digits_.push(static_cast<char>(byte));
+      }
+      if (enter(digits_.decode())) return Step::NESTED;
+      continue;
+    }
+
+    result.push_back(static_cast<char>(byte));
+    if (byte != '>') {
+      if (file_.copy_until('>', result) == FileReader::END) {
+        truncate(tag_start);
+        return Step::ENDED;
+      }
+      result.push_back('>');
+    }
+    std::string_view tag(result.data() + (tag_start - dropped_),
+                         static_cast<size_t>(size() - tag_start));
+    if (started()) {
+      if (tag == end_tag()) return Step::ENDED;
+    } else if (tag_start == frame_start_) {
+      // Nothing collected yet: any tag but a text tag starts an element.
+      if (!is_text_tag(tag) && !start_element(tag)) {
+        truncate(frame_start_);
+        return Step::ENDED;
+      }
+    } else if (!is_text_tag(tag)) {
+      // A text ends at the first tag that does not belong to it.
+      truncate(tag_start);
+      return Step::ENDED;
+    }
+  }
+}
+
+bool Extractor::enter(uint32_t offset) {
+  if (!frames_.empty()) {
+    if (active_.contains(offset)) {
+      report_cut("the back-reference to offset %" PRIu32 " inside the element at offset %" PRIu32
+                 " leads back into its own expansion; it expands to nothing",
+                 offset, frames_.back().offset);
+      return false;
+    }
+    if (frames_.size() >= limits_.max_depth) {
+      report_cut("the back-reference to offset %" PRIu32 " inside the element at offset %" PRIu32
+                 " nests too deep; it expands to nothing",
+                 offset, frames_.back().offset);
+      return false;
+    }
+  }
+  frames_.push_back(Frame{file_.position(), offset, 0});
+  active_.insert(offset);
+  frame_start_ = size();
+  file_.seek(offset);
+  return true;
+}
+
+void Extractor::leave() {
+  Frame done = frames_.back();
+  frames_.pop_back();
+  active_.erase(done.offset);
+  end_tags_.resize(end_tags_.size() - done.end_tag_size);
+  if (!frames_.empty()) file_.seek(done.resume);
+}
+
+bool Extractor::start_element(std::string_view start_tag) {
+  std::string_view name = element_name(start_tag);
+  size_t size = name.size() + 3;
+  if (end_tags_.size() + size > limits_.end_tag_bytes) {
+    report_cut("the element at offset %" PRIu32 " has a name too long to follow its end tag"
+               " at this depth; it expands to nothing",
+               frames_.back().offset);
+    return false;
+  }
+  end_tags_ += "</";
+  end_tags_ += name;
+  end_tags_ += '>';
+  frames_.back().end_tag_size = static_cast<uint32_t>(size);
+  return true;
+}
+
+std::string_view Extractor::end_tag() const {
+  size_t size = frames_.back().end_tag_size;
+  return std::string_view(end_tags_).substr(end_tags_.size() - size);
+}
+
+void Extractor::hand_over_if_full() {
+  if (sink_ == nullptr || result_->size() < hold_bytes_) return;
+  sink_->take(*result_);
+  dropped_ += result_->size();
+  result_->clear();
+}
+
+void Extractor::report_cut(const char* format, uint32_t first, uint32_t second) {
+  ++cuts_;
+  if (cuts_ > REPORTED_CUTS) return;
+  char what[160];
+  std::snprintf(what, sizeof what, format, first, second);
+  const char* program = program_name();
+  print_to(stderr, "%s%s%s\n", program, *program ? ": " : "", what);
+  if (cuts_ == REPORTED_CUTS) {
+    print_to(stderr, "%s%sfurther back-references cut short are not reported one by one\n",
+             program, *program ? ": " : "");
+  }
+}
+
+void Extractor::report_unreported_cuts() const {
+  if (cuts_ <= REPORTED_CUTS) return;
+  const char* program = program_name();
+  print_to(stderr, "%s%s%" PRIu64 " back-references were cut short in all\n", program,
+           *program ? ": " : "", cuts_);
+}
+
+std::string extract_element(const std::string& file_name, uint32_t offset) {
+  std::string result;
+  int descriptor = open(file_name.c_str(), O_RDONLY);
+  if (descriptor < 0) return result;
+  FileReader file(descriptor, 0, file_name);
+  Extractor extractor(file);
+  extractor.extract(offset, result);
+  extractor.report_unreported_cuts();
+  close(descriptor);
+  return result;
+}

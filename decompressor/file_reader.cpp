@@ -1,0 +1,89 @@
+#include "file_reader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "command_line.h"
+
+namespace {
+
+constexpr uint64_t NO_BLOCK = ~uint64_t{0};
+
+}  // namespace
+
+FileReader::FileReader(int descriptor, uint64_t base, std::string name)
+    : descriptor_(descriptor),
+      base_(base),
+      name_(std::move(name)),
+      blocks_(new char[SLOT_COUNT * BLOCK_SIZE]),
+      slot_block_(SLOT_COUNT, NO_BLOCK),
+      slot_size_(SLOT_COUNT, 0) {}
+
+bool FileReader::load() {
+  uint64_t position = this->position();
+  uint64_t block = position / BLOCK_SIZE;
+  size_t slot = static_cast<size_t>(block % SLOT_COUNT);
+  char* data = blocks_.get() + slot * BLOCK_SIZE;
+  if (slot_block_[slot] != block) {
+    slot_block_[slot] = NO_BLOCK;
+    size_t held = 0;
+    uint64_t from = base_ + block * BLOCK_SIZE;
+    while (held < BLOCK_SIZE) {
+      ssize_t got = pread(descriptor_, data + held, BLOCK_SIZE - held, static_cast<off_t>(from + held));
+      if (got > 0) {
+        held += static_cast<size_t>(got);
+      } else if (got == 0) {
+        break;
+      } else if (errno != EINTR) {
+        if (!failed_) {
+          const char* program = program_name();
+          print_to(stderr, "%s%scannot read %s: %s\n", program, *program ? ": " : "", name_.c_str(),
+                   std::strerror(errno));
+        }
+        failed_ = true;
+        // What was not read stays unknown, so the block is not kept.
+        position_ = position;
+        cursor_ = end_ = nullptr;
+        return false;
+      }
+    }
+    slot_block_[slot] = block;
+    slot_size_[slot] = static_cast<uint32_t>(held);
+  }
+  size_t within = static_cast<size_t>(position - block * BLOCK_SIZE);
+  position_ = position;
+  if (within >= slot_size_[slot]) {
+    cursor_ = end_ = nullptr;
+    return false;
+  }
+  block_position_ = block * BLOCK_SIZE;
+  block_ = data;
+  cursor_ = data + within;
+  end_ = data + slot_size_[slot];
+  return true;
+}
+
+int FileReader::copy_run(char stop, std::string& out) {
+  if (cursor_ >= end_ && !load()) return END;
+  size_t available = static_cast<size_t>(end_ - cursor_);
+  const void* hit = std::memchr(cursor_, stop, available);
+  if (hit != nullptr) {
+    const char* at = static_cast<const char*>(hit);
+    out.append(cursor_, static_cast<size_t>(at - cursor_));
+    cursor_ = at + 1;
+    return static_cast<unsigned char>(stop);
+  }
+  out.append(cursor_, available);
+  cursor_ = end_;
+  return MORE;
+}
+
+int FileReader::copy_until(char stop, std::string& out) {
+  int found;
+  do {
+    found = copy_run(stop, out);
+  } while (found == MORE);
+  return found;
+}
