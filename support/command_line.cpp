@@ -1,7 +1,5 @@
 #include "command_line.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
@@ -9,6 +7,8 @@
 #include <cstring>
 #include <list>
 #include <string>
+
+#include "file_identity.h"
 
 namespace {
 
@@ -43,11 +43,19 @@ int32_t to_block_size(const char* text) {
   return static_cast<int32_t>(value);
 }
 
+[[noreturn]] void exit_same_file(const char* input_name, const char* output_name) {
+  const char* program = program_name();
+  print_to(stderr, "%s%s%s and %s are the same file\n", program, *program ? ": " : "", input_name,
+           output_name);
+  std::exit(STATUS_FAILURE);
+}
+
 void use_standard_streams(Options& options) {
   options.input_name = keep_name("<STDIN>");
   options.input = stdin;
   options.output_name = keep_name("<STDOUT>");
   options.output = stdout;
+  exit_if_output_is_input(options.input, options.input_name, options.output, options.output_name);
 }
 
 // The input first, so that an input that cannot be opened leaves the output alone.
@@ -101,17 +109,12 @@ char* keep_name(std::string_view text) {
 }
 
 void exit_if_same_file(std::FILE* input, const char* input_name, const char* output_path) {
-  struct stat in_info;
-  struct stat out_info;
-  if (input == nullptr || fstat(fileno(input), &in_info) != 0) return;
-  if (stat(output_path, &out_info) != 0) return;  // no such file yet: nothing to lose
-  // Only a regular file is emptied by "wb"; a terminal or a pipe may well be both.
-  if (!S_ISREG(out_info.st_mode)) return;
-  if (in_info.st_dev != out_info.st_dev || in_info.st_ino != out_info.st_ino) return;
-  const char* program = program_name();
-  print_to(stderr, "%s%s%s and %s are the same file\n", program, *program ? ": " : "", input_name,
-           output_path);
-  std::exit(STATUS_FAILURE);
+  if (is_input_file(input, output_path)) exit_same_file(input_name, output_path);
+}
+
+void exit_if_output_is_input(std::FILE* input, const char* input_name, std::FILE* output,
+                             const char* output_name) {
+  if (writes_over_input(input, output)) exit_same_file(input_name, output_name);
 }
 
 Options parse_compressor_args(int argc, char** argv) {
@@ -193,6 +196,8 @@ Options parse_decompressor_args(int argc, char** argv) {
       options.input = open_or_exit(options.input_name, "rb");
       options.output_name = keep_name("<STDOUT>");
       options.output = stdout;
+      exit_if_output_is_input(options.input, options.input_name, options.output,
+                              options.output_name);
       break;
     case 2:
       options.input_name = keep_name(argv[next]);

@@ -28,6 +28,13 @@ char* keep_name(std::string_view text);
 
 // Opening `output_path` with "wb" would empty the file that `input` reads before a
 // byte of it is read: when `output_path` exists and is that same regular file
-// (same device and inode, links followed), reports it and ends the process with
-// status -1. Does nothing otherwise.
+// (links followed), reports it and ends the process with status -1. Does nothing
+// otherwise.
 void exit_if_same_file(std::FILE* input, const char* input_name, const char* output_path);
+
+// The same for an output that is open already (standard output): when both streams
+// are one regular file and the input still has bytes ahead of it, writing would
+// overwrite them or feed the run its own output; reports it and ends the process
+// with status -1. Does nothing otherwise.
+void exit_if_output_is_input(std::FILE* input, const char* input_name, std::FILE* output,
+                             const char* output_name);

@@ -86,4 +86,5 @@ void read_header(Options& options, std::FILE* input) {
            options.input_name, SUFFIX);
   options.output_name = keep_name("<STDOUT>");
   options.output = stdout;
+  exit_if_output_is_input(input, options.input_name, options.output, options.output_name);
 }

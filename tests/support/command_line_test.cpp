@@ -119,7 +119,7 @@ TEST(OpenOrExit, GivesTheStreamOrReportsTheFailure) {
   EXPECT_EQ(outcome.err, std::string(std::strerror(ENOENT)) + ": " + missing + " could not be opened rb\n");
 }
 
-TEST(Messages, BannerAndUsageLinesEndTheProcess) {
+TEST(CommandLineMessages, BannerAndUsageLinesEndTheProcess) {
   struct Case {
     void (*call)();
     const char* err;

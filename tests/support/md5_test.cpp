@@ -98,6 +98,16 @@ TEST(MD5, AnySplitOfTheBytesGivesTheSameDigest) {
   }
 }
 
+TEST(MD5, CountsBitsPastTheLowWord) {
+  // 2^29 bytes are 2^32 bits: the length carries into the high word of the count.
+  const std::string piece = pattern(65536);
+  MD5 digest;
+  for (int k = 0; k < 8193; ++k) digest.update(piece.data(), static_cast<uint32_t>(piece.size()));
+  digest.update(piece.data(), 5);
+  digest.finalize();
+  EXPECT_EQ(digest.hex_digest(), "52c25da42479785122e616a90e72242d");
+}
+
 TEST(MD5, TextFormsFeedTheSameBytes) {
   const std::string bytes = pattern(3000);
   MD5 by_pointer;

@@ -1,5 +1,7 @@
 // The command lines of the built programs: messages, exit status and which files
 // exist afterwards. The transformed bytes are another matter and are not looked at.
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -101,7 +103,7 @@ const std::vector<ProgramCase>& program_cases() {
   return cases;
 }
 
-TEST(Programs, CommandLinesGiveTheirMessagesStatusesAndFiles) {
+TEST(CommandLines, CommandLinesGiveTheirMessagesStatusesAndFiles) {
   for (const ProgramCase& c : program_cases()) {
     TempDir dir;
     write_file(dir.file("doc.xml"), DOCUMENT);
@@ -124,7 +126,7 @@ TEST(Programs, CommandLinesGiveTheirMessagesStatusesAndFiles) {
   }
 }
 
-TEST(Programs, AnOutputThatIsTheInputThroughALinkIsRefused) {
+TEST(CommandLines, AnOutputThatIsTheInputThroughALinkIsRefused) {
   struct LinkCase {
     const char* program;
     std::vector<std::string> args;
@@ -156,7 +158,80 @@ TEST(Programs, AnOutputThatIsTheInputThroughALinkIsRefused) {
   }
 }
 
-TEST(Programs, ArgumentsOfAnyLengthOrBytesAreNames) {
+// Runs `program` with its standard input and output opened on files, as a shell's
+// "<", ">>" or "1<>" would, and its standard error sent to `err_path`.
+int run_with_streams(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& in_path, const std::string& out_path, int out_flags,
+                     const std::string& err_path) {
+  pid_t pid = fork();
+  if (pid < 0) std::abort();
+  if (pid == 0) {
+    int in = in_path.empty() ? open("/dev/null", O_RDONLY) : open(in_path.c_str(), O_RDONLY);
+    int out = open(out_path.c_str(), out_flags, 0644);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+TEST(CommandLines, AStandardOutputThatIsTheInputIsRefused) {
+  struct StreamCase {
+    const char* program;
+    std::vector<std::string> args;
+    bool input_on_stdin;
+    int out_flags;
+    bool emptied_first;  // the output was opened with truncation, as ">" does
+    std::string err;
+    int status;
+  };
+  const int APPEND = O_WRONLY | O_APPEND;
+  const int OVERWRITE = O_RDWR;  // "1<>": no truncation, writes from the start
+  const StreamCase cases[] = {
+      {"vorn", {}, true, APPEND, false,
+       VORN_MARK + "vorn: <STDIN> and <STDOUT> are the same file\n", 255},
+      {"vorn", {}, true, OVERWRITE, false,
+       VORN_MARK + "vorn: <STDIN> and <STDOUT> are the same file\n", 255},
+      {"unvorn", {}, true, APPEND, false,
+       UNVORN_MARK + "unvorn: <STDIN> and <STDOUT> are the same file\n", 255},
+      {"unvorn", {"DOC"}, false, APPEND, false,
+       UNVORN_MARK + "unvorn: DOC and <STDOUT> are the same file\n", 255},
+      // Already emptied, the input has nothing to lose: an ordinary, empty run.
+      {"vorn", {}, true, O_WRONLY | O_TRUNC, true, VORN_MARK, 1},
+  };
+  for (const StreamCase& c : cases) {
+    TempDir dir;
+    std::string doc = dir.file("doc.xml");
+    write_file(doc, DOCUMENT);
+    // "DOC" stands for the document's path, which only the directory decides.
+    auto placed = [&](std::string text) {
+      for (size_t at; (at = text.find("DOC")) != std::string::npos;) text.replace(at, 3, doc);
+      return text;
+    };
+    std::vector<std::string> args;
+    for (const std::string& a : c.args) args.push_back(placed(a));
+    int status = run_with_streams(program_path(c.program), args, c.input_on_stdin ? doc : "", doc,
+                                  c.out_flags, dir.file("err"));
+    std::string shown = std::string(c.program) + (c.args.empty() ? " <doc.xml" : " doc.xml");
+    EXPECT_EQ(status, c.status) << shown;
+    EXPECT_EQ(read_file(dir.file("err")), placed(c.err)) << shown;
+    if (!c.emptied_first) {
+      EXPECT_EQ(read_file(doc), DOCUMENT) << "the input is left whole: " << shown;
+    }
+  }
+}
+
+TEST(CommandLines, ArgumentsOfAnyLengthOrBytesAreNames) {
   TempDir dir;
   const std::string odd_name("\xFF\x80 \x01name", 9);
   write_file(dir.file(odd_name), DOCUMENT);
