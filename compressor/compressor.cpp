@@ -1,3 +1,192 @@
 #include "compressor.h"
 
-void compress_document(std::FILE*, std::FILE*) {}
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base62.h"
+#include "compressor_state.h"
+#include "flush.h"
+#include "intake.h"
+#include "reader_model.h"
+#include "scanner.h"
+#include "tag_name.h"
+
+namespace {
+
+// Content diagnostics go through the standard library's error stream, a line each,
+// flushed at once.
+void report_line(std::string_view text) { std::cerr << text << std::endl; }
+
+void report_losses(uint32_t line, const IntakeLosses& losses) {
+  if (losses.nul_bytes != 0) {
+    std::cerr << "line " << line << ": ";
+    if (losses.nul_bytes == 1) {
+      std::cerr << "NUL byte dropped; the transformed text cannot carry it" << std::endl;
+    } else {
+      std::cerr << losses.nul_bytes
+                << " NUL bytes dropped; the transformed text cannot carry them" << std::endl;
+    }
+  }
+  if (losses.angles != 0) {
+    std::cerr << "line " << line << ": ";
+    if (losses.angles != 1) std::cerr << losses.angles << " ";
+    std::cerr << "\"<\" dropped before \"@\"; the transformed text cannot carry \"<@\" "
+                 "other than as a back-reference"
+              << std::endl;
+  }
+}
+
+class Driver {
+ public:
+  Driver(std::FILE* output, uint64_t first_offset) : state_(output, first_offset) {
+    DocPosition after_head = state_.document.head_position();
+    state_.document.sibling_after(after_head);
+    DocNode root;
+    root.written = true;
+    const DocPosition top = state_.document.insert_before(after_head, std::move(root));
+    state_.cursors.top = top;
+    state_.cursors.last_written = top;
+    state_.current_element = top;
+  }
+
+  void run() {
+    for (;;) {
+      const int kind = next_token();
+      if (kind == TOKEN_END) break;
+      const size_t length = token_length < 0 ? 0 : static_cast<size_t>(token_length);
+      switch (kind) {
+        case TOKEN_NEWLINE:
+          ++state_.line;
+          take_text(token_text, length);
+          break;
+        case TOKEN_START_TAG:
+          start_tag(token_text, length);
+          break;
+        case TOKEN_END_TAG:
+          end_tag(token_text, length);
+          break;
+        case TOKEN_REFERENCE:
+          // The marker would be read as a back-reference of this text: it is dropped.
+          std::cerr << "Conflicto con la etiqueta " << std::string_view(token_text, length)
+                    << " - Omitida." << std::endl;
+          break;
+        default:  // words, separators, empty-element tags, comments, processing instructions
+          take_text(token_text, length);
+          break;
+      }
+    }
+    end_of_input();
+  }
+
+ private:
+  void take_text(const char* bytes, size_t length) {
+    report_losses(state_.line,
+                  append_carried(state_.pending_text, bytes, length, state_.pending_after_angle));
+  }
+
+  void start_tag(const char* bytes, size_t length) {
+    DocNode node;
+    bool rest = false;
+    report_losses(state_.line, append_carried(node.label, bytes, length, rest));
+    state_.open_tags.push_back(OpenTag{std::string(tag_name(node.label)), state_.line});
+    if (!state_.pending_text.empty()) {
+      // A back-reference may stand right after the text only if it would be read as one.
+      node.reference_fits = add_text(state_)->ends_clean;
+    }
+    state_.current_element = state_.document.add_last_child(state_.current_element, std::move(node));
+    ++state_.pending_count;
+  }
+
+  void end_tag(const char* bytes, size_t length) {
+    if (state_.open_tags.empty()) {
+      stray_end_tag(bytes, length);
+      return;
+    }
+    bool rest = false;
+    end_token_.clear();
+    report_losses(state_.line, append_carried(end_token_, bytes, length, rest));
+
+    const OpenTag& open = state_.open_tags.back();
+    const std::string_view name = tag_name(end_token_);
+    if (name != open.name) {
+      report_line("Error mal formado!");
+      std::cerr << open.line << ": " << open.name << " (inicio)" << std::endl;
+      std::cerr << state_.line << ": " << name << " (cierre)" << std::endl;
+    }
+    state_.open_tags.pop_back();
+    if (!state_.pending_text.empty()) add_text(state_);
+
+    const DocPosition element = state_.current_element;
+    element_key(element, state_.document, end_token_, key_);
+    const auto found = state_.elements.find(key_);
+    if (found != state_.elements.end()) {
+      repeat(element, found->second);
+    } else {
+      flush_pending(state_.document, state_.cursors, state_.output, state_.pending_count);
+      DocNode& node = *element;
+      const bool extractable = state_.output.write_end_tag(end_token_, node.tracked);
+      node.identity = static_cast<uint64_t>(node.offset);
+      state_.elements.emplace(key_, ElementEntry{node.identity, extractable});
+    }
+    state_.current_element = state_.document.parent_of(element);
+  }
+
+  // The element repeats the one written at entry.offset. It becomes a back-reference
+  // when the readers would expand that to exactly its bytes; otherwise it stays pending
+  // with its children and is written in full. Either way its identity is the first
+  // occurrence's, so that an enclosing element can still repeat its own first occurrence.
+  void repeat(DocPosition element, const ElementEntry& entry) {
+    DocNode& node = *element;
+    node.identity = entry.offset;
+    if (entry.extractable && entry.offset <= UINT32_MAX && node.reference_fits) {
+      uint64_t& pending = state_.pending_count;
+      state_.document.remove_children(element, [&pending](DocNode& gone) {
+        if (!gone.written) --pending;
+      });
+      node.label = "<@" + encode62(static_cast<uint32_t>(entry.offset)) + ">";
+      node.written = false;
+      node.is_reference = true;
+    } else {
+      node.write_in_full = true;
+      node.end_tag = end_token_;
+    }
+  }
+
+  // An end tag with no element open closes nothing: it is reported and kept as text.
+  void stray_end_tag(const char* bytes, size_t length) {
+    report_line("Error mal formado!");
+    std::cerr << state_.line << ": " << tag_name(std::string_view(bytes, length)) << " (cierre)"
+              << std::endl;
+    take_text(bytes, length);
+  }
+
+  void end_of_input() {
+    flush_pending(state_.document, state_.cursors, state_.output, state_.pending_count);
+    const std::string& trailing = state_.pending_text;
+    if (!trailing.empty()) {
+      const TextEntry* entry = state_.texts.find(text_key(trailing), trailing);
+      if (entry != nullptr && entry->extractable && entry->offset <= UINT32_MAX &&
+          state_.output.reference_fits_here()) {
+        state_.output.write_reference("<@" + encode62(static_cast<uint32_t>(entry->offset)) + ">");
+      } else {
+        state_.output.write_text(trailing);
+      }
+    }
+    state_.output.finish();
+    state_.document.remove_subtree(state_.cursors.top);
+  }
+
+  CompressorState state_;
+  std::string end_token_;  // the end tag being read
+  std::string key_;        // the key of the element being closed
+};
+
+}  // namespace
+
+void compress_document(std::FILE* input, std::FILE* output, const CompressorSettings& settings) {
+  token_input = input;
+  Driver driver(output, settings.first_offset);
+  driver.run();
+}

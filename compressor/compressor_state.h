@@ -1,0 +1,34 @@
+#pragma once
+// The state of one run of the compressor, owned by compress_document.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "doc_node.h"
+#include "element_index.h"
+#include "output.h"
+#include "text_index.h"
+
+// An open element, for the check of its end tag.
+struct OpenTag {
+  std::string name;   // tag_name of its start tag
+  uint32_t line = 0;  // the line its start tag was read on
+};
+
+struct CompressorState {
+  CompressorState(std::FILE* output_stream, uint64_t first_offset)
+      : output(output_stream, first_offset) {}
+
+  DocTree document;
+  Cursors cursors;
+  Output output;
+  IndiceTexto texts;
+  ElementIndex elements;
+  std::vector<OpenTag> open_tags;   // one per open element, the innermost last
+  DocPosition current_element;      // the innermost open element; the root when none is open
+  std::string pending_text;         // the text read since the last start or end tag
+  bool pending_after_angle = false; // the copy would read pending_text's last "<" as maybe a back-reference
+  uint64_t pending_count = 0;       // nodes made pending and not yet written
+  uint32_t line = 1;                // 1 plus the line breaks read so far
+};

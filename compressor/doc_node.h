@@ -1,0 +1,46 @@
+#pragma once
+// DocNode: the payload of the compressor's document tree, one per element, text or
+// back-reference, and the cursors the flush keeps in that tree.
+#include <cstdint>
+#include <string>
+
+#include "tree.h"
+
+struct TextEntry;
+
+struct DocNode {
+  // What the flush writes when use_text is false: the start tag as read for an element,
+  // "<@", a numeral and ">" for a repeated element. Unused for the root and for texts,
+  // whose identity says which first occurrence they repeat.
+  std::string label;
+  // The text of a text node (its first occurrence, for a repeat); none for other kinds.
+  const TextEntry* text = nullptr;
+  int64_t offset = -1;        // where the node was written; -1 while pending, and for the root
+  bool written = false;       // nothing more is to be written for this node
+  bool is_reference = false;  // a repeated text or a repeated element
+  bool use_text = false;      // the flush writes the text instead of the label
+
+  // What the enclosing element's key holds for this node: the offset of the first
+  // occurrence of its content (its own offset when it is one).
+  uint64_t identity = 0;
+  // A repeated element that no back-reference can stand for: the flush writes its start
+  // tag, its subtree and end_tag, the end tag as read.
+  bool write_in_full = false;
+  std::string end_tag;  // only for write_in_full
+  // The node does not follow a text after which a back-reference would be misread, so
+  // a repeated element here may become one.
+  bool reference_fits = true;
+  // The reader model's handle for an element written in full from its start tag on, or
+  // -1: the readers can never cut it out.
+  int64_t tracked = -1;
+};
+
+using DocTree = tree<DocNode>;
+using DocPosition = DocTree::position;
+
+// The three places the flush keeps.
+struct Cursors {
+  DocPosition top;           // the root, set once
+  DocPosition scratch;       // the child of the root written most recently; the end at first
+  DocPosition last_written;  // the node written most recently; every flush starts after it
+};
