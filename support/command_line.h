@@ -9,14 +9,20 @@
 
 // Formatted write to `stream`; returns what vfprintf returns (negative on failure).
 int print_to(std::FILE* stream, const char* format, ...);
+// "VORN Transformation version 0.90" on standard error, then exit status 0.
 [[noreturn]] void print_version();
+// The program's usage line on standard error, then exit status -1.
 [[noreturn]] void usage_compressor();
 [[noreturn]] void usage_decompressor();
 // Opens `path` with `mode`, or reports why not and ends the process with status -1.
 std::FILE* open_or_exit(const char* path, const char* mode);
 
+// vorn [-v] [-b block_size] [infile] [outfile]. One name N writes to N plus ".vnt".
+// The input is opened before the output, so a failure leaves the output alone.
 Options parse_compressor_args(int argc, char** argv);
+// unvorn [-v] [infile] [outfile]. One name writes to standard output.
 Options parse_decompressor_args(int argc, char** argv);
+// Both names and the block size on standard error; returns what print_to returns.
 int print_options(const Options& options);
 
 // "vorn" or "unvorn" once that program's parser has run, "" before: the prefix of
