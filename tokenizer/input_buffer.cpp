@@ -53,23 +53,19 @@ void grow_block(InputBuffer* buffer) {
   buffer->capacity = static_cast<int32_t>(capacity);
 }
 
-// Ends every refill: NULs after the held bytes, and the token at the block start.
-RefillOutcome finish_refill(InputBuffer* buffer, int32_t kept, bool got_byte) {
-  RefillOutcome outcome = REFILL_MORE;
-  if (!got_byte) {
-    if (kept == 0) {
-      rebind_input(token_input);
-      outcome = REFILL_END;
-    } else {
-      buffer->status = BUFFER_INPUT_ENDED;
-      outcome = REFILL_DRAIN;
-    }
+// Ends every refill: NULs after the held bytes, the outcome, and token_text at the
+// pending token, which starts `offset` bytes into the block.
+RefillOutcome finish_refill(InputBuffer* buffer, int32_t offset, int32_t kept, bool got_byte) {
+  if (!got_byte && kept == 0) {
+    rebind_input(token_input);
+    return REFILL_END;
   }
-  scan_filled += kept;
+  if (!got_byte) buffer->status = BUFFER_INPUT_ENDED;
+  scan_filled = offset + kept + (got_byte ? 1 : 0);
   buffer->storage[scan_filled] = 0;
   buffer->storage[scan_filled + 1] = 0;
-  token_text = buffer->storage;
-  return outcome;
+  token_text = buffer->storage + offset;
+  return got_byte ? REFILL_MORE : REFILL_DRAIN;
 }
 
 }  // namespace
@@ -128,25 +124,26 @@ RefillOutcome yy_get_next_buffer(int32_t matched) {
   if (!buffer->refillable) return matched == 0 ? REFILL_END : REFILL_DRAIN;
 
   const int32_t kept = matched;
-  // Only the first refill of a token finds it elsewhere; later ones append in place.
-  if (token_text != buffer->storage) std::memmove(buffer->storage, token_text, kept);
-  bool got_byte = false;
-  if (buffer->status != BUFFER_INPUT_ENDED) {
+  int32_t offset = static_cast<int32_t>(token_text - buffer->storage);
+  if (buffer->status == BUFFER_INPUT_ENDED) return finish_refill(buffer, offset, kept, false);
+  // The pending bytes go to the block start only when the byte to read and the two
+  // end bytes would not fit behind them, or the block must grow.
+  const bool must_grow = buffer->capacity - kept - 1 <= 0;
+  if (must_grow || offset + kept > buffer->capacity - 1) {
+    if (offset != 0) std::memmove(buffer->storage, token_text, static_cast<std::size_t>(kept));
+    offset = 0;
     while (buffer->capacity - kept - 1 <= 0) grow_block(buffer);
-    const int c = read_byte(token_input);
-    if (c != EOF) {
-      buffer->storage[kept] = static_cast<char>(c);
-      got_byte = true;
-    }
   }
-  scan_filled = buffer->filled = got_byte ? 1 : 0;
-  return finish_refill(buffer, kept, got_byte);
+  const int c = read_byte(token_input);
+  if (c != EOF) buffer->storage[offset + kept] = static_cast<char>(c);
+  buffer->filled = c != EOF ? 1 : 0;
+  return finish_refill(buffer, offset, kept, c != EOF);
 }
 
 RefillOutcome refill_found_end(int32_t kept) {
   InputBuffer* buffer = top_buffer();
-  scan_filled = buffer->filled = 0;
-  return finish_refill(buffer, kept, false);
+  buffer->filled = 0;
+  return finish_refill(buffer, static_cast<int32_t>(token_text - buffer->storage), kept, false);
 }
 
 }  // namespace scanner_state

@@ -22,13 +22,98 @@ const int KIND_OF_RULE[RULE_COUNT + 1] = {
     TOKEN_SEPARATOR,  TOKEN_SEPARATOR, TOKEN_SEPARATOR, TOKEN_NEWLINE,
 };
 
-// How many bytes may be appended to the pending token, beginning at `begin`, before
-// the block is full: the refill's common case, done inline by the walk. 0 when the
-// full refill must run (the token is not at the block start, the buffer is not an
-// open stream, or the block must grow first).
-int32_t room_to_append(const InputBuffer* buffer, const char* begin, const char* held_end) {
-  if (!buffer->refillable || buffer->status != BUFFER_IN_USE || begin != buffer->storage) return 0;
-  return buffer->capacity - 1 - static_cast<int32_t>(held_end - begin);
+// The walk of one token, from the state it has reached over its bytes so far. It
+// keeps the longest match across refills: that is exactly what walking the pending
+// bytes again would give, so no byte is walked twice.
+struct Walk {
+  char* begin;         // the token's first byte
+  char* pos;           // the next byte to walk
+  char* held_end;      // the first end byte, just after the bytes held
+  std::ptrdiff_t state;  // an index type, so that the row look-up needs no widening
+  int32_t match_state;  // NO_STATE until a match is found
+  char* match_last;     // the last byte of the longest match
+};
+
+inline void take(Walk& walk, std::ptrdiff_t next) {
+  walk.state = next;
+  if (accept_table[next] != RULE_NONE) {
+    walk.match_state = static_cast<int32_t>(next);
+    walk.match_last = walk.pos;
+  }
+  ++walk.pos;
+}
+
+// Walks the bytes held in the block, the first of which, `byte`, the caller has at
+// hand. Returns false when the walk stops inside them; true when it has reached
+// their end, at walk.held_end.
+inline bool walk_held_bytes(Walk& walk, unsigned char byte) {
+  for (;; byte = static_cast<unsigned char>(*walk.pos)) {
+    std::ptrdiff_t next = transition_table[walk.state][byte];
+    if (next == END_OF_BUFFER_STATE) {
+      if (walk.pos == walk.held_end) return true;
+      // A NUL byte of the input, scanned like any other byte.
+      next = nul_transition_table[walk.state];
+      if (next == NO_STATE) return false;
+    } else if (next <= 0) {
+      return false;
+    }
+    take(walk, next);
+  }
+}
+
+// The refill's common case, inline: read one byte, append it, and go on walking in
+// the same state, up to `room` bytes. The walk tests no bound: each byte read is
+// walked as soon as it is stored. Returns false when the walk stops on a byte read
+// (the byte stays held after the token); true when the room is used up or the read
+// reported the end, with *ended telling which.
+inline bool walk_read_bytes(Walk& walk, std::FILE* input, int32_t room, bool* ended) {
+  char* pos = walk.pos;
+  bool stopped = false;
+  *ended = false;
+  for (; room > 0; --room) {
+    const int c = read_byte(input);
+    if (c == EOF) {
+      *ended = true;
+      break;
+    }
+    *pos = static_cast<char>(c);
+    std::ptrdiff_t next = transition_table[walk.state][static_cast<unsigned char>(c)];
+    if (next == END_OF_BUFFER_STATE) {
+      next = nul_transition_table[walk.state];
+    }
+    if (next <= 0) {
+      stopped = true;
+      break;
+    }
+    walk.state = next;
+    if (accept_table[next] != RULE_NONE) {
+      walk.match_state = static_cast<int32_t>(next);
+      walk.match_last = pos;
+    }
+    ++pos;
+  }
+  walk.pos = pos;
+  walk.held_end = stopped ? pos + 1 : pos;
+  walk.held_end[0] = 0;
+  walk.held_end[1] = 0;
+  return !stopped;
+}
+
+// Hands the pending bytes to a refill function and takes the walk over to where
+// the bytes now stand.
+template <typename Refill>
+RefillOutcome refill(Walk& walk, InputBuffer*& buffer, Refill&& run) {
+  const int32_t matched = static_cast<int32_t>(walk.pos - walk.begin);
+  const std::ptrdiff_t match_offset = walk.match_last ? walk.match_last - walk.begin : 0;
+  scan_filled = static_cast<int32_t>(walk.held_end - buffer->storage);
+  token_text = walk.begin;
+  const RefillOutcome outcome = run(matched);
+  buffer = top_buffer();
+  walk.begin = token_text;
+  walk.pos = walk.begin + matched;
+  walk.held_end = buffer->storage + scan_filled;
+  if (walk.match_last) walk.match_last = walk.begin + match_offset;
+  return outcome;
 }
 
 }  // namespace
@@ -37,77 +122,32 @@ int next_token() {
   if (!scanner_ready) set_up_scanner();
 
   for (;;) {
-    char* pos = scan_position;
-    *pos = held_byte;
-    char* begin = pos;
+    // The first byte is taken from held_byte rather than read back from the block.
+    const char first = held_byte;
+    *scan_position = first;
     InputBuffer* buffer = top_buffer();
-    char* held_end = buffer->storage + scan_filled;  // the first end byte
-    int32_t room = room_to_append(buffer, begin, held_end);
-    std::FILE* const input = token_input;
-    int32_t state = start_state;
-    // The longest match so far. A refill keeps them: they are exactly what walking the
-    // pending bytes again would give, so no byte is ever walked twice.
-    int32_t match_state = NO_STATE;
-    char* match_last = nullptr;
+    Walk walk{scan_position, scan_position, buffer->storage + scan_filled, start_state, NO_STATE,
+              nullptr};
     bool input_finished = false;
 
-    for (;;) {
-      int32_t next = transition_table[state][static_cast<unsigned char>(*pos)];
-      if (next <= 0) break;
-      if (next == END_OF_BUFFER_STATE) {
-        if (pos != held_end) {
-          // A NUL byte of the input, scanned like any other byte.
-          if (buffer->status == BUFFER_UNREAD) {
-            buffer->source = token_input;
-            buffer->status = BUFFER_IN_USE;
-          }
-          next = nul_transition_table[state];
-          if (next == NO_STATE) break;
-        } else {
-          const int32_t matched = static_cast<int32_t>(pos - begin);
-          RefillOutcome outcome;
-          if (room > 0) {
-            const int c = read_byte(input);
-            if (c != EOF) {
-              pos[0] = static_cast<char>(c);
-              pos[1] = 0;
-              pos[2] = 0;
-              ++held_end;
-              --room;
-              continue;
-            }
-            scan_filled = static_cast<int32_t>(held_end - buffer->storage);
-            token_text = begin;
-            outcome = refill_found_end(matched);
-          } else {
-            scan_filled = static_cast<int32_t>(held_end - buffer->storage);
-            token_text = begin;
-            const std::ptrdiff_t match_offset = match_last ? match_last - begin : 0;
-            outcome = yy_get_next_buffer(matched);
-            buffer = top_buffer();
-            begin = token_text;
-            if (match_last) match_last = begin + match_offset;
-          }
-          pos = begin + matched;
-          held_end = buffer->storage + scan_filled;
-          if (outcome == REFILL_MORE) {
-            room = room_to_append(buffer, begin, held_end);
-            continue;
-          }
-          if (outcome == REFILL_END) {
-            input_finished = true;
-            break;
-          }
-          // REFILL_DRAIN: the held bytes are all there is; decide on them.
-          break;
-        }
+    for (bool at_first = true;
+         walk_held_bytes(walk, at_first ? static_cast<unsigned char>(first)
+                                        : static_cast<unsigned char>(*walk.pos));
+         at_first = false) {
+      const int32_t room = room_to_append(buffer, walk.begin, walk.held_end);
+      RefillOutcome outcome;
+      bool ended = false;
+      if (room > 0 && !walk_read_bytes(walk, token_input, room, &ended)) break;
+      if (ended) {
+        outcome = refill(walk, buffer, refill_found_end);
+      } else {
+        outcome = refill(walk, buffer, yy_get_next_buffer);
       }
-      state = next;
-      if (accept_table[next] != RULE_NONE) {
-        match_state = next;
-        match_last = pos;
-      }
-      ++pos;
+      if (outcome == REFILL_MORE) continue;
+      input_finished = outcome == REFILL_END;
+      // REFILL_DRAIN: the held bytes are all there is; decide on them.
+      walk.pos = walk.held_end;
+      break;
     }
 
     if (input_finished) {
@@ -117,19 +157,19 @@ int next_token() {
       continue;
     }
 
-    scan_filled = static_cast<int32_t>(held_end - buffer->storage);
-    int32_t rule = accept_table[state];
-    if (rule == RULE_NONE) {
+    scan_filled = static_cast<int32_t>(walk.held_end - buffer->storage);
+    std::ptrdiff_t state = walk.state;
+    char* end = walk.pos;
+    if (accept_table[state] == RULE_NONE) {
       // Back up to the longest match; the bytes after it are scanned again.
-      state = match_state;
-      pos = match_last + 1;
-      rule = accept_table[state];
+      state = walk.match_state;
+      end = walk.match_last + 1;
     }
-    token_text = begin;
-    token_length = static_cast<int32_t>(pos - begin);
-    held_byte = *pos;
-    *pos = 0;
-    scan_position = pos;
-    return KIND_OF_RULE[rule];
+    token_text = walk.begin;
+    token_length = static_cast<int32_t>(end - walk.begin);
+    held_byte = *end;
+    *end = 0;
+    scan_position = end;
+    return KIND_OF_RULE[accept_table[state]];
   }
 }

@@ -38,12 +38,26 @@ enum RefillOutcome {
 };
 
 // The refill at the first end byte, with token_text at the first of the `matched`
-// bytes of the pending token. Moves them to the block start unless they begin
-// there, grows the block if they fill it, and reads one byte. Afterwards token_text
-// is the block start and scan_filled counts the held bytes.
+// bytes of the pending token and scan_filled just after them. Moves them to the
+// block start when the block's end is reached, grows the block when they fill it,
+// and reads one byte. Afterwards token_text is the pending token's first byte (it
+// may have moved) and scan_filled counts the bytes held in the block.
 RefillOutcome yy_get_next_buffer(int32_t matched);
-// The end of a refill whose read reported the end of the input, when the `kept`
-// pending bytes already begin the block and nothing else is held.
+// The same, for a read already made that reported the end of the input.
 RefillOutcome refill_found_end(int32_t kept);
+
+// How many bytes the walk may append, one per read, to the pending token that
+// begins at `begin` while it stands at `held_end` with no byte left to walk: the
+// refill's common case, which the walk does without calling yy_get_next_buffer.
+// 0 when the refill must run: the buffer is not an open stream, its end is reached,
+// or the block must grow first.
+inline int32_t room_to_append(const InputBuffer* buffer, const char* begin, const char* held_end) {
+  if (!buffer->refillable || buffer->status != BUFFER_IN_USE) return 0;
+  const int32_t kept = static_cast<int32_t>(held_end - begin);
+  const int32_t used = static_cast<int32_t>(held_end - buffer->storage);
+  const int32_t to_grow = buffer->capacity - 1 - kept;
+  const int32_t to_end = buffer->capacity - used;
+  return to_grow < to_end ? to_grow : to_end;
+}
 
 }  // namespace scanner_state

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "input_buffer.h"
 #include "reference_tokenizer.h"
 #include "scan_helpers.h"
 
@@ -72,6 +73,25 @@ TEST(Differential, TableScannerAgreesWithReferenceOnStreams) {
     ASSERT_EQ(tokens, expected_tokens(input))
         << "input:\n" << describe_tokens({{0, input}}) << "got:\n" << describe_tokens(tokens);
     ASSERT_EQ(join(tokens), input);
+  }
+}
+
+// Long inputs carry tokens across the end of the block, where the pending bytes
+// move to its start; small blocks make that happen at almost every token.
+TEST(Differential, LongStreamsAgreeAcrossTheBlockEnd) {
+  std::mt19937 random(5);
+  for (int32_t size : {STREAM_BUFFER_SIZE, 64, 7}) {
+    std::string input;
+    while (input.size() < 200000) input += random_input(random);
+    reset_scanner();
+    ByteSource source{input};
+    std::FILE* stream = open_byte_source(source);
+    replace_top_buffer(yy_create_buffer(stream, size));
+    const std::vector<ScannedToken> tokens = scan_current_input();
+    EXPECT_EQ(tokens, expected_tokens(input)) << size;
+    EXPECT_EQ(source.reads, static_cast<long>(input.size()) + 1);
+    reset_scanner();
+    std::fclose(stream);
   }
 }
 

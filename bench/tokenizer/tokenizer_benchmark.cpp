@@ -1,0 +1,182 @@
+// Tokenizer throughput on a generated markup document read from a FILE, beside a
+// plain single-byte read loop over the same file, and the cost per byte of one
+// unclosed comment as it grows from 1 to 16 MiB. Prints both comparisons at the end.
+//
+//   tokenizer_benchmark [--document=PATH] [benchmark flags]
+//
+// Without --document, a 64 MiB document is made with the project's generator.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "input_buffer.h"
+#include "scanner.h"
+#include "stream_io.h"
+
+namespace {
+
+std::string document_path;
+std::string made_document;  // removed at exit when we made it
+
+std::FILE* open_document() {
+  std::FILE* file = std::fopen(document_path.c_str(), "rb");
+  if (file == nullptr) {
+    std::perror(document_path.c_str());
+    std::exit(1);
+  }
+  return file;
+}
+
+long long file_size(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return -1;
+  std::fseek(file, 0, SEEK_END);
+  const long long size = std::ftell(file);
+  std::fclose(file);
+  return size;
+}
+
+void BM_ReadLoop(benchmark::State& state) {
+  long long bytes = 0;
+  for (auto _ : state) {
+    std::FILE* file = open_document();
+    unsigned sum = 0;
+    int c;
+    while ((c = read_byte(file)) != EOF) {
+      sum += static_cast<unsigned>(c);
+      ++bytes;
+    }
+    benchmark::DoNotOptimize(sum);
+    std::fclose(file);
+  }
+  state.SetBytesProcessed(bytes);
+}
+
+void BM_Tokenize(benchmark::State& state) {
+  long long bytes = 0;
+  long long tokens = 0;
+  for (auto _ : state) {
+    std::FILE* file = open_document();
+    reset_scanner();
+    token_input = file;
+    while (next_token() != TOKEN_END) {
+      bytes += token_length;
+      ++tokens;
+    }
+    std::fclose(file);
+  }
+  reset_scanner();
+  state.SetBytesProcessed(bytes);
+  state.counters["tokens"] = benchmark::Counter(static_cast<double>(tokens) / state.iterations());
+}
+
+// "<!--" and then `mebibytes` MiB of words that never close it: the comment is
+// followed to the end, falls back to "<", and the words are cut into tokens.
+void BM_UnclosedComment(benchmark::State& state) {
+  std::string input = "<!--";
+  const size_t size = static_cast<size_t>(state.range(0)) << 20;
+  while (input.size() < size) input += "lorem ipsum dolor ";
+  long long bytes = 0;
+  for (auto _ : state) {
+    std::FILE* stream = fmemopen(input.data(), input.size(), "rb");
+    reset_scanner();
+    token_input = stream;
+    while (next_token() != TOKEN_END) bytes += token_length;
+    std::fclose(stream);
+  }
+  reset_scanner();
+  state.SetBytesProcessed(bytes);
+}
+
+BENCHMARK(BM_ReadLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tokenize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnclosedComment)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// Keeps the throughput of each run, so that the comparisons can be printed after
+// the usual table.
+class ComparingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      auto found = run.counters.find("bytes_per_second");
+      if (found != run.counters.end() && run.run_type == Run::RT_Iteration) {
+        double& best = throughput_[run.benchmark_name()];
+        if (found->second.value > best) best = found->second.value;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const double read_loop = get("BM_ReadLoop");
+    const double tokenize = get("BM_Tokenize");
+    if (read_loop > 0 && tokenize > 0) {
+      std::printf("\nsingle-byte read loop: %8.1f MB/s\n", read_loop / 1e6);
+      std::printf("tokenizer:             %8.1f MB/s  (%.0f %% of the loop; target 50 %%)\n",
+                  tokenize / 1e6, 100 * tokenize / read_loop);
+    }
+    const double at_1 = get("BM_UnclosedComment/1");
+    const double at_16 = get("BM_UnclosedComment/16");
+    if (at_1 > 0 && at_16 > 0) {
+      std::printf("unclosed comment: time per byte at 16 MiB is %.2f times that at 1 MiB"
+                  " (target at most 1.5)\n",
+                  at_1 / at_16);
+    }
+  }
+
+ private:
+  double get(const std::string& name) const {
+    auto found = throughput_.find(name);
+    return found == throughput_.end() ? 0 : found->second;
+  }
+
+  std::map<std::string, double> throughput_;
+};
+
+void make_document() {
+  char pattern[] = "/tmp/vorn-tokenizer-bench-XXXXXX";
+  const int fd = mkstemp(pattern);
+  if (fd < 0) {
+    std::perror("mkstemp");
+    std::exit(1);
+  }
+  close(fd);
+  made_document = document_path = pattern;
+  const std::string command =
+      std::string(VORN_DOCUMENT_GENERATOR) + " " + std::to_string(64 << 20) + " > " + pattern;
+  if (std::system(command.c_str()) != 0) {
+    std::fprintf(stderr, "could not run %s\n", command.c_str());
+    std::exit(1);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--document=", 11) == 0) {
+      document_path = argv[i] + 11;
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+  if (document_path.empty()) make_document();
+  std::fprintf(stderr, "document: %s, %lld bytes\n", document_path.c_str(), file_size(document_path));
+
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  ComparingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  if (!made_document.empty()) std::remove(made_document.c_str());
+  return 0;
+}
