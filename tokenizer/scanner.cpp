@@ -17,21 +17,30 @@ namespace {
 
 // The kind that next_token returns for each rule, indexed by TokenRule.
 const int KIND_OF_RULE[RULE_COUNT + 1] = {
-    TOKEN_END,        TOKEN_START_TAG, TOKEN_END_TAG,   TOKEN_EMPTY_TAG,
-    TOKEN_REFERENCE,  TOKEN_WORD,      TOKEN_WORD,      TOKEN_WORD,
-    TOKEN_SEPARATOR,  TOKEN_SEPARATOR, TOKEN_SEPARATOR, TOKEN_NEWLINE,
+    TOKEN_END,        // RULE_NONE: a walk always ends on a match
+    TOKEN_START_TAG,  // RULE_START_TAG
+    TOKEN_END_TAG,    // RULE_END_TAG
+    TOKEN_EMPTY_TAG,  // RULE_EMPTY_TAG
+    TOKEN_REFERENCE,  // RULE_REFERENCE
+    TOKEN_WORD,       // RULE_COMMENT
+    TOKEN_WORD,       // RULE_PROCESSING_INSTRUCTION
+    TOKEN_WORD,       // RULE_WORD
+    TOKEN_SEPARATOR,  // RULE_SEPARATOR_RUN
+    TOKEN_SEPARATOR,  // RULE_LONE_OPEN
+    TOKEN_SEPARATOR,  // RULE_LONE_CLOSE
+    TOKEN_NEWLINE,    // RULE_LINE_BREAK
 };
 
 // The walk of one token, from the state it has reached over its bytes so far. It
 // keeps the longest match across refills: that is exactly what walking the pending
 // bytes again would give, so no byte is walked twice.
 struct Walk {
-  char* begin;         // the token's first byte
-  char* pos;           // the next byte to walk
-  char* held_end;      // the first end byte, just after the bytes held
+  char* begin;           // the token's first byte
+  char* pos;             // the next byte to walk
+  char* held_end;        // the first end byte, just after the bytes held
   std::ptrdiff_t state;  // an index type, so that the row look-up needs no widening
-  int32_t match_state;  // NO_STATE until a match is found
-  char* match_last;     // the last byte of the longest match
+  int32_t match_state;   // NO_STATE until a match is found
+  char* match_last;      // the last byte of the longest match
 };
 
 inline void take(Walk& walk, std::ptrdiff_t next) {
@@ -99,15 +108,16 @@ inline bool walk_read_bytes(Walk& walk, std::FILE* input, int32_t room, bool* en
   return !stopped;
 }
 
-// Hands the pending bytes to a refill function and takes the walk over to where
-// the bytes now stand.
-template <typename Refill>
-RefillOutcome refill(Walk& walk, InputBuffer*& buffer, Refill&& run) {
+// Hands the pending bytes to the refill (or, when a read the walk made reported
+// the end, to its end-of-input part) and takes the walk over to where the bytes
+// now stand: the refill may have moved them or the block.
+RefillOutcome hand_over_to_refill(Walk& walk, InputBuffer*& buffer, bool read_reported_end) {
   const int32_t matched = static_cast<int32_t>(walk.pos - walk.begin);
   const std::ptrdiff_t match_offset = walk.match_last ? walk.match_last - walk.begin : 0;
   scan_filled = static_cast<int32_t>(walk.held_end - buffer->storage);
   token_text = walk.begin;
-  const RefillOutcome outcome = run(matched);
+  const RefillOutcome outcome =
+      read_reported_end ? refill_found_end(matched) : yy_get_next_buffer(matched);
   buffer = top_buffer();
   walk.begin = token_text;
   walk.pos = walk.begin + matched;
@@ -122,40 +132,39 @@ int next_token() {
   if (!scanner_ready) set_up_scanner();
 
   for (;;) {
+    InputBuffer* buffer = top_buffer();
+    if (buffer == nullptr) {
+      // A caller released the current buffer: there is nothing to read.
+      static char no_text[1] = {0};
+      token_text = no_text;
+      token_length = 0;
+      return TOKEN_END;
+    }
     // The first byte is taken from held_byte rather than read back from the block.
     const char first = held_byte;
     *scan_position = first;
-    InputBuffer* buffer = top_buffer();
-    Walk walk{scan_position, scan_position, buffer->storage + scan_filled, start_state, NO_STATE,
-              nullptr};
-    bool input_finished = false;
+    Walk walk{scan_position, scan_position, buffer->storage + scan_filled,
+              start_state,   NO_STATE,      nullptr};
+    RefillOutcome outcome = REFILL_MORE;
 
-    for (bool at_first = true;
-         walk_held_bytes(walk, at_first ? static_cast<unsigned char>(first)
-                                        : static_cast<unsigned char>(*walk.pos));
-         at_first = false) {
+    bool at_held_end = walk_held_bytes(walk, static_cast<unsigned char>(first));
+    while (at_held_end) {
       const int32_t room = room_to_append(buffer, walk.begin, walk.held_end);
-      RefillOutcome outcome;
-      bool ended = false;
-      if (room > 0 && !walk_read_bytes(walk, token_input, room, &ended)) break;
-      if (ended) {
-        outcome = refill(walk, buffer, refill_found_end);
-      } else {
-        outcome = refill(walk, buffer, yy_get_next_buffer);
-      }
-      if (outcome == REFILL_MORE) continue;
-      input_finished = outcome == REFILL_END;
-      // REFILL_DRAIN: the held bytes are all there is; decide on them.
-      walk.pos = walk.held_end;
-      break;
+      bool read_reported_end = false;
+      if (room > 0 && !walk_read_bytes(walk, token_input, room, &read_reported_end)) break;
+      outcome = hand_over_to_refill(walk, buffer, read_reported_end);
+      if (outcome != REFILL_MORE) break;
+      at_held_end = walk_held_bytes(walk, static_cast<unsigned char>(*walk.pos));
     }
 
-    if (input_finished) {
+    if (outcome == REFILL_END) {
       scan_position = token_text;
       token_length = 0;
       if (end_of_input_hook()) return TOKEN_END;
       continue;
     }
+    // REFILL_DRAIN: the input has ended, and the held bytes are all there is.
+    if (outcome == REFILL_DRAIN) walk.pos = walk.held_end;
 
     scan_filled = static_cast<int32_t>(walk.held_end - buffer->storage);
     std::ptrdiff_t state = walk.state;

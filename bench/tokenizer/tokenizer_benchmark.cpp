@@ -1,6 +1,7 @@
 // Tokenizer throughput on a generated markup document read from a FILE, beside a
-// plain single-byte read loop over the same file, and the cost per byte of one
-// unclosed comment as it grows from 1 to 16 MiB. Prints both comparisons at the end.
+// plain single-byte read loop over the same file and a bare walk of the tables over
+// the same bytes, and the cost per byte of one unclosed comment as it grows from 1
+// to 16 MiB. Prints the comparisons at the end.
 //
 //   tokenizer_benchmark [--document=PATH] [benchmark flags]
 //
@@ -8,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 
 #include "input_buffer.h"
 #include "scanner.h"
+#include "scanner_tables.h"
 #include "stream_io.h"
 
 namespace {
@@ -77,6 +80,32 @@ void BM_Tokenize(benchmark::State& state) {
   state.counters["tokens"] = benchmark::Counter(static_cast<double>(tokens) / state.iterations());
 }
 
+// The tables alone: the same bytes walked in memory, starting over at each stop,
+// with no reads, no matches kept and no tokens made. One dependent look-up per byte
+// bounds every walk over these tables, so this is the ceiling of BM_Tokenize.
+void BM_TableWalkOnly(benchmark::State& state) {
+  std::string bytes;
+  std::FILE* file = open_document();
+  for (int c; (c = read_byte(file)) != EOF;) bytes += static_cast<char>(c);
+  std::fclose(file);
+  for (auto _ : state) {
+    std::ptrdiff_t at = START_STATE;
+    long long stops = 0;
+    for (size_t i = 0; i < bytes.size();) {
+      const std::ptrdiff_t next = transition_table[at][static_cast<unsigned char>(bytes[i])];
+      if (next <= 0) {
+        at = START_STATE;
+        ++stops;
+        continue;
+      }
+      at = next;
+      ++i;
+    }
+    benchmark::DoNotOptimize(stops);
+  }
+  state.SetBytesProcessed(static_cast<long long>(bytes.size()) * state.iterations());
+}
+
 // "<!--" and then `mebibytes` MiB of words that never close it: the comment is
 // followed to the end, falls back to "<", and the words are cut into tokens.
 void BM_UnclosedComment(benchmark::State& state) {
@@ -97,12 +126,15 @@ void BM_UnclosedComment(benchmark::State& state) {
 
 BENCHMARK(BM_ReadLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tokenize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableWalkOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnclosedComment)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
 // Keeps the throughput of each run, so that the comparisons can be printed after
 // the usual table.
 class ComparingReporter : public benchmark::ConsoleReporter {
  public:
+  ComparingReporter() : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       auto found = run.counters.find("bytes_per_second");
@@ -123,12 +155,19 @@ class ComparingReporter : public benchmark::ConsoleReporter {
       std::printf("tokenizer:             %8.1f MB/s  (%.0f %% of the loop; target 50 %%)\n",
                   tokenize / 1e6, 100 * tokenize / read_loop);
     }
+    const double walk_only = get("BM_TableWalkOnly");
+    if (read_loop > 0 && walk_only > 0) {
+      std::printf(
+          "table walk alone:      %8.1f MB/s  (%.0f %% of the loop; in memory, no tokens)\n",
+          walk_only / 1e6, 100 * walk_only / read_loop);
+    }
     const double at_1 = get("BM_UnclosedComment/1");
     const double at_16 = get("BM_UnclosedComment/16");
     if (at_1 > 0 && at_16 > 0) {
-      std::printf("unclosed comment: time per byte at 16 MiB is %.2f times that at 1 MiB"
-                  " (target at most 1.5)\n",
-                  at_1 / at_16);
+      std::printf(
+          "unclosed comment: time per byte at 16 MiB is %.2f times that at 1 MiB"
+          " (target at most 1.5)\n",
+          at_1 / at_16);
     }
   }
 
@@ -170,7 +209,8 @@ int main(int argc, char** argv) {
     }
   }
   if (document_path.empty()) make_document();
-  std::fprintf(stderr, "document: %s, %lld bytes\n", document_path.c_str(), file_size(document_path));
+  std::fprintf(stderr, "document: %s, %lld bytes\n", document_path.c_str(),
+               file_size(document_path));
 
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());

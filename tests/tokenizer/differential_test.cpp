@@ -17,9 +17,9 @@ using namespace std::string_literals;
 
 const std::string SINGLE_BYTES = "<>/!-?@='\" \t\r\nabzAZ09_.:\0\xE9"s;
 const std::vector<std::string> PIECES = {
-    "<",   "</", "<!--", "-->", "--", "-",  "<?",  "?>", "?",   "<@",  "1Z", ">",
-    "/>",  "a",  "b1",   "x.y", ":",  "_",  "=",   "'",  "\"",  " ",   "\t", "\r",
-    "\n",  "\r\n", "\0"s, "\xE9", "!", "=\"", "='", "<a", "<a b='1'", " c=\"2\"", "@",
+    "<",  "</",   "<!--", "-->",  "--", "-",   "<?", "?>", "?",        "<@",       "1Z", ">",
+    "/>", "a",    "b1",   "x.y",  ":",  "_",   "=",  "'",  "\"",       " ",        "\t", "\r",
+    "\n", "\r\n", "\0"s,  "\xE9", "!",  "=\"", "='", "<a", "<a b='1'", " c=\"2\"", "@",
 };
 
 std::string random_input(std::mt19937& random) {
@@ -59,8 +59,9 @@ TEST(Differential, TableScannerAgreesWithReferenceInMemory) {
   for (int round = 0; round < 30000; ++round) {
     const std::string input = random_input(random);
     const std::vector<ScannedToken> tokens = scan_memory(input);
-    ASSERT_EQ(tokens, expected_tokens(input))
-        << "input:\n" << describe_tokens({{0, input}}) << "got:\n" << describe_tokens(tokens);
+    ASSERT_EQ(tokens, expected_tokens(input)) << "input:\n"
+                                              << describe_tokens({{0, input}}) << "got:\n"
+                                              << describe_tokens(tokens);
     ASSERT_EQ(join(tokens), input);
   }
 }
@@ -70,8 +71,9 @@ TEST(Differential, TableScannerAgreesWithReferenceOnStreams) {
   for (int round = 0; round < 5000; ++round) {
     const std::string input = random_input(random);
     const std::vector<ScannedToken> tokens = scan_stream(input);
-    ASSERT_EQ(tokens, expected_tokens(input))
-        << "input:\n" << describe_tokens({{0, input}}) << "got:\n" << describe_tokens(tokens);
+    ASSERT_EQ(tokens, expected_tokens(input)) << "input:\n"
+                                              << describe_tokens({{0, input}}) << "got:\n"
+                                              << describe_tokens(tokens);
     ASSERT_EQ(join(tokens), input);
   }
 }

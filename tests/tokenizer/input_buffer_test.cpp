@@ -1,7 +1,9 @@
 // The input side of the tokenizer: reads on demand, growth of the block, the end of
 // the input and what follows it, failing reads, buffers over memory and the stack.
-#include <gtest/gtest.h>
+#include "input_buffer.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "input_buffer.h"
 #include "reference_tokenizer.h"
 #include "scan_helpers.h"
 #include "scanner.h"
@@ -91,11 +92,10 @@ TEST_F(InputBufferTest, BytesAreReadOnlyWhenTheWalkNeedsThem) {
 TEST_F(InputBufferTest, CrLfSplitAcrossTwoReadsIsOneLineBreak) {
   ByteSource source{"x\r\ny\r"};
   read_from(source);
-  EXPECT_EQ(scan_current_input(),
-            (std::vector<ScannedToken>{{TOKEN_WORD, "x"},
-                                       {TOKEN_NEWLINE, "\r\n"},
-                                       {TOKEN_WORD, "y"},
-                                       {TOKEN_NEWLINE, "\r"}}));
+  EXPECT_EQ(
+      scan_current_input(),
+      (std::vector<ScannedToken>{
+          {TOKEN_WORD, "x"}, {TOKEN_NEWLINE, "\r\n"}, {TOKEN_WORD, "y"}, {TOKEN_NEWLINE, "\r"}}));
 }
 
 // The block grows when the bytes held for the pending token reach capacity - 1 and
@@ -119,7 +119,8 @@ TEST_F(InputBufferTest, CapacityFollowsTheLongestToken) {
     ByteSource source{c.prefix + c.token + " tail <b>"};
     read_from(source);
     int kind;
-    while ((kind = next_token()) != TOKEN_END && token_length != static_cast<int32_t>(c.token.size())) {
+    while ((kind = next_token()) != TOKEN_END &&
+           token_length != static_cast<int32_t>(c.token.size())) {
     }
     ASSERT_NE(kind, TOKEN_END);
     EXPECT_EQ(std::string(token_text, static_cast<size_t>(token_length)), c.token);
@@ -169,9 +170,9 @@ TEST_F(InputBufferTest, AfterTokenEndEachCallReadsAgain) {
   }
   source.bytes += "a>b";
   std::clearerr(stream);
-  EXPECT_EQ(scan_current_input(), (std::vector<ScannedToken>{{TOKEN_WORD, "a"},
-                                                             {TOKEN_SEPARATOR, ">"},
-                                                             {TOKEN_WORD, "b"}}));
+  EXPECT_EQ(
+      scan_current_input(),
+      (std::vector<ScannedToken>{{TOKEN_WORD, "a"}, {TOKEN_SEPARATOR, ">"}, {TOKEN_WORD, "b"}}));
 }
 
 TEST_F(InputBufferTest, AReadThatFailsPartWayEndsTheInputSilently) {
@@ -182,9 +183,9 @@ TEST_F(InputBufferTest, AReadThatFailsPartWayEndsTheInputSilently) {
     std::FILE* stream = open_byte_source(source);
     token_input = stream;
     const std::vector<ScannedToken> tokens = scan_current_input();
-    const bool as_expected = tokens == std::vector<ScannedToken>{{TOKEN_WORD, "abc"},
-                                                                {TOKEN_SEPARATOR, " "},
-                                                                {TOKEN_WORD, "d"}};
+    const bool as_expected =
+        tokens ==
+        std::vector<ScannedToken>{{TOKEN_WORD, "abc"}, {TOKEN_SEPARATOR, " "}, {TOKEN_WORD, "d"}};
     std::_Exit(as_expected ? 0 : 1);
   });
   EXPECT_EQ(child.status, 0);
@@ -196,7 +197,8 @@ TEST_F(InputBufferTest, WithoutAStreamStandardInputIsRead) {
     int in[2];
     if (pipe(in) != 0) std::_Exit(3);
     const std::string input = "<r>x</r>\n";
-    if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) std::_Exit(3);
+    if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+      std::_Exit(3);
     close(in[1]);
     dup2(in[0], 0);
     close(in[0]);
@@ -214,8 +216,9 @@ TEST_F(InputBufferTest, BufferOverMemoryEndsForGood) {
   EXPECT_EQ(buffer->capacity, 3);
   EXPECT_EQ(buffer->owns_bytes, 0);
   EXPECT_EQ(buffer->refillable, 0);
-  EXPECT_EQ(scan_current_input(),
-            (std::vector<ScannedToken>{{TOKEN_WORD, "x"}, {TOKEN_SEPARATOR, " "}, {TOKEN_WORD, "y"}}));
+  EXPECT_EQ(
+      scan_current_input(),
+      (std::vector<ScannedToken>{{TOKEN_WORD, "x"}, {TOKEN_SEPARATOR, " "}, {TOKEN_WORD, "y"}}));
   for (int call = 0; call < 3; ++call) EXPECT_EQ(next_token(), TOKEN_END);
   EXPECT_EQ(std::string(memory, 3), "x y");
 }
@@ -249,15 +252,29 @@ TEST_F(InputBufferTest, PushAndPopResumeWhereTheStreamStood) {
   ASSERT_EQ(current_buffer(), over_bytes);
   replace_top_buffer(stream_buffer);  // ...the stream buffer gets it back...
   push_buffer(over_bytes);            // ...and the bytes go above it
-  EXPECT_EQ(scan_current_input(),
-            (std::vector<ScannedToken>{{TOKEN_WORD, "x"}, {TOKEN_SEPARATOR, " "}, {TOKEN_WORD, "y"}}));
+  EXPECT_EQ(
+      scan_current_input(),
+      (std::vector<ScannedToken>{{TOKEN_WORD, "x"}, {TOKEN_SEPARATOR, " "}, {TOKEN_WORD, "y"}}));
   EXPECT_EQ(next_token(), TOKEN_END);
   pop_buffer();
   ASSERT_EQ(current_buffer(), stream_buffer);
-  EXPECT_EQ(scan_current_input(), (std::vector<ScannedToken>{{TOKEN_WORD, "one"},
-                                                             {TOKEN_SEPARATOR, " "},
-                                                             {TOKEN_WORD, "two"}}));
+  EXPECT_EQ(scan_current_input(),
+            (std::vector<ScannedToken>{
+                {TOKEN_WORD, "one"}, {TOKEN_SEPARATOR, " "}, {TOKEN_WORD, "two"}}));
   EXPECT_EQ(source.reads, 11);
+}
+
+// Calling on after releasing the current buffer is the caller's mistake; it gives
+// the end of the input instead of a crash, until a buffer is current again.
+TEST_F(InputBufferTest, WithoutACurrentBufferTheInputHasEnded) {
+  ByteSource source{"a b"};
+  std::FILE* stream = read_from(source);
+  ASSERT_EQ(next_token(), TOKEN_WORD);
+  release_buffer(current_buffer());
+  EXPECT_EQ(next_token(), TOKEN_END);
+  EXPECT_STREQ(token_text, "");
+  rebind_input(stream);
+  EXPECT_EQ(scan_current_input(), (std::vector<ScannedToken>{{TOKEN_WORD, "b"}}));
 }
 
 // The leak checker of the sanitizer build reports any buffer left behind, and a

@@ -1,11 +1,11 @@
 // The shape of the tables that the walk relies on: entries in range, column 0 given
 // over to the end of the held bytes, and a match for every first byte.
+#include "scanner_tables.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <vector>
-
-#include "scanner_tables.h"
 
 namespace {
 

@@ -62,8 +62,8 @@ bool determinize(const Nfa& nfa, Dfa& dfa, std::string& error) {
       int r = nfa.states[s].rule;
       if (r == 0) continue;
       if (rule != 0 && rule != r) {
-        error = "rules " + std::to_string(rule) + " and " + std::to_string(r) +
-                " match the same bytes";
+        error =
+            "rules " + std::to_string(rule) + " and " + std::to_string(r) + " match the same bytes";
       }
       rule = r;
     }

@@ -74,7 +74,8 @@ void write_table_source(const TableLayout& layout, std::ostream& out) {
   const int rows = static_cast<int>(layout.transitions.size());
   int width = 2;
   for (const auto& row : layout.transitions) {
-    for (int32_t entry : row) width = std::max(width, static_cast<int>(std::to_string(entry).size()));
+    for (int32_t entry : row)
+      width = std::max(width, static_cast<int>(std::to_string(entry).size()));
   }
 
   out << "// Written by the table builder from the eleven token rules; edit the rules, not this.\n"
