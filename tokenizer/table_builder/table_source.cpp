@@ -89,10 +89,13 @@ void write_table_source(const TableLayout& layout, std::ostream& out) {
          "}  // namespace\n\n"
          "const int32_t scanner_state_count = ROWS;\n\n";
 
-  std::string ruler = "    //        ";
+  // The same width as a line's "        /* 0_ */ ", then each label over its column.
+  std::string ruler = "    //           ";
   for (int column = 0; column < 16; ++column) {
-    char cell[16];
-    std::snprintf(cell, sizeof cell, "%*s_%X ", width - 1, "", column);
+    char label[8];
+    char cell[24];
+    std::snprintf(label, sizeof label, "_%X", column);
+    std::snprintf(cell, sizeof cell, "%*s  ", width, label);
     ruler += cell;
   }
   while (!ruler.empty() && ruler.back() == ' ') ruler.pop_back();
