@@ -21,18 +21,21 @@ constexpr size_t CACHE_BUDGET = size_t{512} << 20;
 constexpr size_t STREAM_BUFFER = size_t{1} << 18;
 
 // Writes an expansion as a NUL-terminated text: up to, not including, its first NUL
-// byte, whether it comes whole or in parts.
+// byte, whether it comes whole or in parts. Past that NUL, or once the output has
+// failed, nothing more of it can reach the output, so no more is asked for.
 class ExpansionWriter final : public ExpansionSink {
  public:
   explicit ExpansionWriter(std::FILE* output) : output_(output) {}
-  void take(std::string_view bytes) override {
-    if (ended_) return;
+  bool take(std::string_view bytes) override {
+    if (ended_) return false;
     const void* nul = std::memchr(bytes.data(), '\0', bytes.size());
     if (nul != nullptr) {
       bytes = bytes.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - bytes.data()));
       ended_ = true;
     }
     write_bytes(bytes.data(), bytes.size(), output_);
+    if (std::ferror(output_)) ended_ = true;
+    return !ended_;
   }
 
  private:
@@ -52,8 +55,6 @@ class Restorer {
   void report_unreported_cuts() const { extractor_.report_unreported_cuts(); }
 
  private:
-  enum class CopyState { copying, after_angle, in_reference };
-
   void expand(uint32_t number);
 
   std::FILE* output_;
@@ -63,45 +64,39 @@ class Restorer {
   std::string expansion_;  // reused for every extraction
 };
 
+// The three states are three loops, so that `copying`, which sees almost every byte,
+// tests each byte once and keeps nothing in memory between bytes.
 void Restorer::copy(std::FILE* input) {
-  CopyState state = CopyState::copying;
   for (;;) {
-    int byte = read_byte(input);
-    if (byte == EOF) break;
-    switch (state) {
-      case CopyState::copying:
-        if (byte == '<') {
-          state = CopyState::after_angle;
-        } else {
-          write_byte(byte, output_);
-        }
-        break;
-      case CopyState::after_angle:
-        if (byte == '@') {
-          digits_.clear();
-          state = CopyState::in_reference;
-        } else {
-          // The byte after "<" is written unexamined: "<<@5>" stays as it is.
-          write_byte('<', output_);
-          write_byte(byte, output_);
-          state = CopyState::copying;
-        }
-        break;
-      case CopyState::in_reference:
-        if (byte == '>') {
-          expand(digits_.decode());
-          state = CopyState::copying;
-        } else {
-          digits_.push(static_cast<char>(byte));
-        }
-        break;
+    // copying
+    int byte;
+    while ((byte = read_byte(input)) != '<') {
+      if (byte == EOF) return;
+      write_byte(byte, output_);
     }
+    // after_angle
+    byte = read_byte(input);
+    if (byte != '@') {
+      write_byte('<', output_);
+      if (byte == EOF) return;
+      // The byte after "<" is written unexamined: "<<@5>" stays as it is.
+      write_byte(byte, output_);
+      continue;
+    }
+    // in_reference
+    digits_.clear();
+    while ((byte = read_byte(input)) != '>') {
+      // An unfinished back-reference writes nothing.
+      if (byte == EOF) return;
+      digits_.push(static_cast<char>(byte));
+    }
+    expand(digits_.decode());
   }
-  // An unfinished back-reference writes nothing; a last "<" is written.
-  if (state == CopyState::after_angle) write_byte('<', output_);
 }
 
 void Restorer::expand(uint32_t number) {
+  // A failed output takes nothing more; the run still ends as a failure.
+  if (std::ferror(output_)) return;
   if (const std::string* cached = reference_cache_.find(number)) {
     write_bytes(cached->data(), cached->size(), output_);
     return;
@@ -135,5 +130,5 @@ bool restore_document(const Options& options) {
     restorer.report_unreported_cuts();
     read_well = !file.failed();
   }
-  return close_transformed_input(&input) && read_well;
+  return close_transformed_input(&input, options.input_name) && read_well;
 }

@@ -38,13 +38,16 @@ bool Extractor::extract(uint32_t offset, std::string& result, ExpansionSink* sin
   sink_ = sink;
   hold_bytes_ = hold_bytes;
   dropped_ = 0;
-  frames_.clear();
-  end_tags_.clear();
-  active_.clear();
+  // Every extraction leaves the stack, the end tags and the offset set empty.
 
   enter(offset);
   while (!frames_.empty()) {
-    if (advance_top() == Step::ENDED) leave();
+    Step step = advance_top();
+    if (step == Step::ENDED) {
+      leave();
+    } else if (step == Step::STOPPED) {
+      while (!frames_.empty()) leave();
+    }
   }
   bool whole = dropped_ == 0;
   result_ = nullptr;
@@ -56,7 +59,7 @@ bool Extractor::extract(uint32_t offset, std::string& result, ExpansionSink* sin
 Extractor::Step Extractor::advance_top() {
   std::string& result = *result_;
   for (;;) {
-    hand_over_if_full();
+    if (!hand_over_if_full()) return Step::STOPPED;
     int byte = file_.copy_run('<', result);
     if (byte == FileReader::MORE) continue;
     if (byte == FileReader::END) return Step::ENDED;
@@ -110,22 +113,20 @@ Extractor::Step Extractor::advance_top() {
 }
 
 bool Extractor::enter(uint32_t offset) {
-  if (!frames_.empty()) {
-    if (active_.contains(offset)) {
-      report_cut("the back-reference to offset %" PRIu32 " inside the element at offset %" PRIu32
-                 " leads back into its own expansion; it expands to nothing",
-                 offset, frames_.back().offset);
-      return false;
-    }
-    if (frames_.size() >= limits_.max_depth) {
-      report_cut("the back-reference to offset %" PRIu32 " inside the element at offset %" PRIu32
-                 " nests too deep; it expands to nothing",
-                 offset, frames_.back().offset);
-      return false;
-    }
+  if (frames_.empty()) {
+    active_.insert(offset);
+  } else if (frames_.size() >= limits_.max_depth && !active_.contains(offset)) {
+    report_cut("the back-reference to offset %" PRIu32 " inside the element at offset %" PRIu32
+               " nests too deep; it expands to nothing",
+               offset, frames_.back().offset);
+    return false;
+  } else if (frames_.size() >= limits_.max_depth || !active_.insert(offset)) {
+    report_cut("the back-reference to offset %" PRIu32 " inside the element at offset %" PRIu32
+               " leads back into its own expansion; it expands to nothing",
+               offset, frames_.back().offset);
+    return false;
   }
   frames_.push_back(Frame{file_.position(), offset, 0});
-  active_.insert(offset);
   frame_start_ = size();
   file_.seek(offset);
   return true;
@@ -160,11 +161,12 @@ std::string_view Extractor::end_tag() const {
   return std::string_view(end_tags_).substr(end_tags_.size() - size);
 }
 
-void Extractor::hand_over_if_full() {
-  if (sink_ == nullptr || result_->size() < hold_bytes_) return;
-  sink_->take(*result_);
+bool Extractor::hand_over_if_full() {
+  if (sink_ == nullptr || result_->size() < hold_bytes_) return true;
+  bool wanted = sink_->take(*result_);
   dropped_ += result_->size();
   result_->clear();
+  return wanted;
 }
 
 void Extractor::report_cut(const char* format, uint32_t first, uint32_t second) {

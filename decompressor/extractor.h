@@ -14,7 +14,8 @@
 // Receives the leading bytes of an expansion that grew past what is held.
 class ExpansionSink {
  public:
-  virtual void take(std::string_view bytes) = 0;
+  // Returns false when no more of the expansion is wanted; the extraction then stops.
+  virtual bool take(std::string_view bytes) = 0;
 
  protected:
   ~ExpansionSink() = default;
@@ -33,7 +34,9 @@ class ExpansionSink {
 // - an element whose end tag does not fit beside those of the elements around it
 //   (`end_tag_bytes` in all) yields nothing.
 struct ExtractorLimits {
-  size_t max_depth = size_t{1} << 21;      // frames of 16 bytes: 32 MiB at most
+  // About 50 MiB at this depth: a frame, a slot or two of the offset set and an end tag
+  // for each level.
+  size_t max_depth = size_t{1} << 20;
   size_t end_tag_bytes = size_t{8} << 20;  // the end tags of all frames together
 };
 
@@ -45,10 +48,10 @@ class Extractor {
 
   // Appends to `result` the expansion of what stands at `offset`. When `sink` is not
   // null and `result` reaches `hold_bytes`, its bytes so far are handed to `sink` and
-  // dropped, as often as needed; the bytes of one tag are held until the tag is
-  // complete. Returns true when the whole expansion is in `result`, false when a
-  // part went to `sink`. The end of the file and read failures end the extraction
-  // (see FileReader::failed).
+  // dropped, as often as needed, until the sink wants no more; the bytes of one tag
+  // are held until the tag is complete. Returns true when the whole expansion is in
+  // `result`, false when a part went to `sink`. The end of the file and read failures
+  // end the extraction (see FileReader::failed).
   bool extract(uint32_t offset, std::string& result, ExpansionSink* sink = nullptr,
                size_t hold_bytes = 0);
 
@@ -64,7 +67,7 @@ class Extractor {
     uint32_t end_tag_size;  // bytes of its end tag on top of `end_tags_`; 0 until started
   };
   static_assert(sizeof(Frame) == 16, "a frame per nesting level, a million levels deep");
-  enum class Step { ENDED, NESTED };
+  enum class Step { ENDED, NESTED, STOPPED };
 
   Step advance_top();
   bool enter(uint32_t offset);
@@ -75,7 +78,8 @@ class Extractor {
 
   uint64_t size() const { return dropped_ + result_->size(); }
   void truncate(uint64_t at) { result_->resize(static_cast<size_t>(at - dropped_)); }
-  void hand_over_if_full();
+  // Returns false when the sink wants no more.
+  bool hand_over_if_full();
   // `format` takes up to two offsets.
   void report_cut(const char* format, uint32_t first, uint32_t second = 0);
 

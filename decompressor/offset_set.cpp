@@ -23,17 +23,21 @@ bool OffsetSet::contains(uint32_t offset) const {
   }
 }
 
-void OffsetSet::insert(uint32_t offset) {
+bool OffsetSet::insert(uint32_t offset) {
   if (offset == FREE) {
+    bool added = !holds_empty_marker_;
     holds_empty_marker_ = true;
-    return;
+    return added;
   }
   if (2 * (count_ + 1) > slots_.size()) grow();
   size_t mask = slots_.size() - 1;
   size_t i = home(offset);
-  while (slots_[i] != FREE) i = (i + 1) & mask;
+  for (; slots_[i] != FREE; i = (i + 1) & mask) {
+    if (slots_[i] == offset) return false;
+  }
   slots_[i] = offset;
   ++count_;
+  return true;
 }
 
 void OffsetSet::erase(uint32_t offset) {
@@ -56,12 +60,6 @@ void OffsetSet::erase(uint32_t offset) {
   }
   slots_[hole] = FREE;
   --count_;
-}
-
-void OffsetSet::clear() {
-  slots_.assign(INITIAL_SLOTS, FREE);
-  count_ = 0;
-  holds_empty_marker_ = false;
 }
 
 void OffsetSet::grow() {

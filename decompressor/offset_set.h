@@ -12,11 +12,10 @@ class OffsetSet {
  public:
   OffsetSet();
   bool contains(uint32_t offset) const;
-  // `offset` must not be held yet.
-  void insert(uint32_t offset);
+  // Adds `offset`; returns false, changing nothing, when it is held already.
+  bool insert(uint32_t offset);
   // `offset` must be held.
   void erase(uint32_t offset);
-  void clear();
 
  private:
   // Marks a free slot; the number itself is held in `holds_empty_marker_` instead.

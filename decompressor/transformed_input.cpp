@@ -56,9 +56,14 @@ bool open_transformed_input(const Options& options, TransformedInput* input) {
   return true;
 }
 
-bool close_transformed_input(TransformedInput* input) {
+bool close_transformed_input(TransformedInput* input, const char* input_name) {
   if (input->spool == nullptr) return true;
   bool read_well = !std::ferror(input->spool);
+  if (!read_well) {
+    const char* program = program_name();
+    print_to(stderr, "%s%scannot read the temporary copy of %s\n", program, *program ? ": " : "",
+             input_name);
+  }
   std::fclose(input->spool);
   input->spool = nullptr;
   return read_well;

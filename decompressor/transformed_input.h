@@ -22,5 +22,6 @@ struct TransformedInput {
 // had or written.
 bool open_transformed_input(const Options& options, TransformedInput* input);
 
-// Closes the spool, if there is one. Returns false when reading it failed.
-bool close_transformed_input(TransformedInput* input);
+// Closes the spool, if there is one. Returns false, after a message on standard
+// error, when reading it failed.
+bool close_transformed_input(TransformedInput* input, const char* input_name);

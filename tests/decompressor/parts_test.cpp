@@ -29,9 +29,11 @@ TEST(OffsetSet, AgreesWithAnOrderedSetThroughRandomInsertsAndErases) {
       if (random() % 2) {
         set.erase(value);
         reference.erase(value);
+      } else {
+        ASSERT_FALSE(set.insert(value)) << step;
       }
     } else {
-      set.insert(value);
+      ASSERT_TRUE(set.insert(value)) << step;
       reference.insert(value);
     }
     uint32_t probe = random() % 3000;
@@ -39,7 +41,7 @@ TEST(OffsetSet, AgreesWithAnOrderedSetThroughRandomInsertsAndErases) {
     ASSERT_EQ(set.contains(0xFFFFFFFFu), reference.count(0xFFFFFFFFu) == 1) << step;
   }
   for (uint32_t value : reference) EXPECT_TRUE(set.contains(value));
-  set.clear();
+  for (uint32_t value : reference) set.erase(value);
   for (uint32_t value : reference) EXPECT_FALSE(set.contains(value));
 }
 

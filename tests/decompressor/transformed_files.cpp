@@ -42,3 +42,16 @@ std::string hidden_chain(size_t links, bool cycle) {
   text += cycle ? "<a><<@" + padded62(offset_of(0)) + "></a>" : "<a>end</a>";
   return text;
 }
+
+std::string doubling(size_t levels, const std::string& leaf) {
+  const uint32_t head = 9;
+  std::string body = leaf;
+  uint32_t previous = head;
+  for (size_t level = 0; level < levels; ++level) {
+    uint32_t here = static_cast<uint32_t>(head + body.size());
+    std::string link = "<<@" + padded62(previous) + ">";
+    body += "<b>" + link + link + "</b>";
+    previous = here;
+  }
+  return "<@" + padded62(previous) + ">" + body;
+}

@@ -25,3 +25,8 @@ std::string nested_a(size_t levels, const std::string& inside = "x");
 // "<<@...>" as it is). The last element holds "end", or, with `cycle`, a
 // back-reference to the first, which leads back into the extraction under way.
 std::string hidden_chain(size_t links, bool cycle);
+
+// A damaged text: "<@" to the outermost of `levels` elements "b", each holding the
+// one before it twice through hidden links ("<<@"), around `leaf`. Its expansion has
+// 2^levels copies of `leaf`.
+std::string doubling(size_t levels, const std::string& leaf);

@@ -220,6 +220,27 @@ TEST_F(Unvorn, WritesALongExpansionWhole) {
   EXPECT_TRUE(result.out == expected);
 }
 
+// 2^40 leaves would never end; the NUL in the first one ends what can be written, and
+// with it the extraction.
+TEST_F(Unvorn, StopsAnEndlessExpansionAtItsFirstNul) {
+  const size_t levels = 40;
+  std::string text = doubling(levels, std::string("<a>x\0y</a>", 10));
+  ProgramResult result = run({write(text)});
+  EXPECT_EQ(result.err, MARKER);
+  EXPECT_EQ(result.status, COMPLETE);
+  std::string written;
+  for (size_t level = 0; level < levels; ++level) written += "<b>";
+  written += "<a>x";
+  EXPECT_TRUE(result.out == written + text.substr(9)) << result.out.size();
+}
+
+// 2^40 leaves to an output that takes nothing: the run ends, and as a failure.
+TEST_F(Unvorn, StopsAnEndlessExpansionWhenTheOutputFails) {
+  ProgramResult result = run({write(doubling(40, "<a>x</a>")), "/dev/full"});
+  EXPECT_EQ(result.status, FAILED);
+  EXPECT_NE(result.err.find("error writing /dev/full"), std::string::npos) << result.err;
+}
+
 TEST_F(Unvorn, DoesNotReportSuccessWhenTheInputCannotBeRead) {
   // A directory opens for reading, but no byte of it can be read.
   ProgramResult result = run({dir_.path()});
