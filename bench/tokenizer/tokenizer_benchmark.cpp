@@ -1,7 +1,8 @@
 // Tokenizer throughput on a generated markup document read from a FILE, beside a
-// plain single-byte read loop over the same file and a bare walk of the tables over
-// the same bytes, and the cost per byte of one unclosed comment as it grows from 1
-// to 16 MiB. Prints the comparisons at the end.
+// plain single-byte read loop over the same file and two bare walks of the tables
+// over the same bytes (in memory; and read, stored and walked), and the cost per
+// byte of one unclosed comment as it grows from 1 to 16 MiB. Prints the comparisons
+// at the end.
 //
 //   tokenizer_benchmark [--document=PATH] [benchmark flags]
 //
@@ -22,6 +23,7 @@
 #include "scanner.h"
 #include "scanner_tables.h"
 #include "stream_io.h"
+#include "token_rule.h"
 
 namespace {
 
@@ -106,6 +108,37 @@ void BM_TableWalkOnly(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<long long>(bytes.size()) * state.iterations());
 }
 
+// The tables with the reads: each byte read from the file, stored and walked, the
+// longest match kept, and the walk started over at each stop, but no tokens made.
+// What BM_Tokenize adds to this is the cost of handing out the tokens.
+void BM_ReadAndWalkOnly(benchmark::State& state) {
+  std::vector<char> block(1 << 16);
+  long long bytes = 0;
+  for (auto _ : state) {
+    std::FILE* file = open_document();
+    std::ptrdiff_t at = START_STATE;
+    std::ptrdiff_t match_state = NO_STATE;
+    char* match_last = nullptr;
+    char* pos = block.data();
+    for (int c; (c = read_byte(file)) != EOF;) {
+      *pos = static_cast<char>(c);
+      std::ptrdiff_t next = transition_table[at][static_cast<unsigned char>(c)];
+      if (next <= 0) next = transition_table[START_STATE][static_cast<unsigned char>(c)];
+      at = next;
+      if (accept_table[next] != RULE_NONE) {
+        match_state = next;
+        match_last = pos;
+      }
+      if (++pos == block.data() + block.size()) pos = block.data();
+      ++bytes;
+    }
+    benchmark::DoNotOptimize(match_state);
+    benchmark::DoNotOptimize(match_last);
+    std::fclose(file);
+  }
+  state.SetBytesProcessed(bytes);
+}
+
 // "<!--" and then `mebibytes` MiB of words that never close it: the comment is
 // followed to the end, falls back to "<", and the words are cut into tokens.
 void BM_UnclosedComment(benchmark::State& state) {
@@ -127,6 +160,7 @@ void BM_UnclosedComment(benchmark::State& state) {
 BENCHMARK(BM_ReadLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tokenize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableWalkOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndWalkOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnclosedComment)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
 // Keeps the throughput of each run, so that the comparisons can be printed after
@@ -160,6 +194,11 @@ class ComparingReporter : public benchmark::ConsoleReporter {
       std::printf(
           "table walk alone:      %8.1f MB/s  (%.0f %% of the loop; in memory, no tokens)\n",
           walk_only / 1e6, 100 * walk_only / read_loop);
+    }
+    const double read_and_walk = get("BM_ReadAndWalkOnly");
+    if (read_loop > 0 && read_and_walk > 0) {
+      std::printf("reads and walk alone:  %8.1f MB/s  (%.0f %% of the loop; no tokens)\n",
+                  read_and_walk / 1e6, 100 * read_and_walk / read_loop);
     }
     const double at_1 = get("BM_UnclosedComment/1");
     const double at_16 = get("BM_UnclosedComment/16");
