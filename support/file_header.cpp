@@ -13,6 +13,21 @@ constexpr int VERSION_BYTE = 90;  // 100 * major + minor
 constexpr int STATUS_BAD_HEADER = -1;
 constexpr char SUFFIX[] = ".vnt";
 
+// The stored name comes from the file, not from whoever runs the program, so it may
+// only name a file beside the input: its directories are dropped, and a name that
+// leaves nothing (empty, "." or "..") counts as no name at all.
+std::string name_beside_input(const std::string& stored, const char* input_name) {
+  size_t cut = stored.find_last_of("/\\");
+  std::string file = cut == std::string::npos ? stored : stored.substr(cut + 1);
+  if (file.empty() || file == "." || file == "..") return "";
+  std::string directory;
+  if (input_name != nullptr) {
+    const char* slash = std::strrchr(input_name, '/');
+    if (slash != nullptr) directory.assign(input_name, static_cast<size_t>(slash - input_name + 1));
+  }
+  return directory + file;
+}
+
 void open_output(Options& options, std::FILE* input) {
   exit_if_same_file(input, options.input_name, options.output_name);
   options.output = open_or_exit(options.output_name, "wb");
@@ -59,8 +74,9 @@ void read_header(Options& options, std::FILE* input) {
 
   if (options.output_name != nullptr) return;
 
-  if (!stored.empty()) {
-    options.output_name = keep_name(stored);
+  std::string beside = name_beside_input(stored, options.input_name);
+  if (!beside.empty()) {
+    options.output_name = keep_name(beside);
     open_output(options, input);
     return;
   }

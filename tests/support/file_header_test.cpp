@@ -121,24 +121,42 @@ TEST(ReadHeader, WithAnOutputNameReadsTheWholeHeaderAndChangesNothing) {
   }
 }
 
-TEST(ReadHeader, AStoredNameWinsAndIsOpenedWhole) {
-  TempDir out;
-  // Longer than the old 1024-byte buffer, still a valid path.
-  std::string long_path = out.path();
-  while (long_path.size() < 1500) long_path += "/.";
-  long_path += "/restored";
-  const std::string stored_names[] = {out.file("restored.xml"), long_path};
-  for (const std::string& stored : stored_names) {
-    HeaderFile file(header(stored));
+TEST(ReadHeader, AStoredNameWinsAndIsOpenedBesideTheInput) {
+  // Longer than the old 1024-byte buffer.
+  std::string long_name(1500, 'd');
+  long_name += "/restored";
+  struct Case {
+    std::string stored;
+    std::string file;  // what is opened, in the input's directory
+  };
+  // The name comes from the file: whatever directories it names, the output stays beside the input.
+  const Case cases[] = {
+      {"restored.xml", "restored.xml"},  {long_name, "restored"},
+      {"/etc/passwd", "passwd"},         {"../../escaped.xml", "escaped.xml"},
+      {"a/../../b.xml", "b.xml"},        {"dir\\win.xml", "win.xml"},
+  };
+  for (const Case& c : cases) {
+    HeaderFile file(header(c.stored));
     Options options;
     options.input_name = keep_name(file.path());
     read_header(options, file.stream());
-    ASSERT_NE(options.output, nullptr);
-    EXPECT_EQ(std::string(options.output_name), stored);
+    ASSERT_NE(options.output, nullptr) << c.stored;
+    EXPECT_EQ(std::string(options.output_name), file.dir().file(c.file));
     EXPECT_EQ(file.rest(), "REST");
     std::fclose(options.output);
-    EXPECT_TRUE(file_exists(stored)) << stored.size();
-    std::remove(stored.c_str());
+    EXPECT_TRUE(file_exists(file.dir().file(c.file))) << c.stored;
+  }
+}
+
+TEST(ReadHeader, AStoredNameThatLeavesNoFileNameCountsAsNone) {
+  for (const char* stored : {"..", ".", "dir/", "a/.."}) {
+    HeaderFile file(header(stored), "doc.vnt");
+    Options options;
+    options.input_name = keep_name(file.path());
+    read_header(options, file.stream());
+    ASSERT_NE(options.output, nullptr) << stored;
+    std::fclose(options.output);
+    EXPECT_EQ(std::string(options.output_name), file.dir().file("doc")) << stored;
   }
 }
 
@@ -150,8 +168,8 @@ TEST(ReadHeader, AStoredNameThatCannotBeOpenedEndsTheProcess) {
     read_header(options, file.stream());
   });
   EXPECT_EQ(outcome.status, 255);
-  EXPECT_EQ(outcome.err, std::string(std::strerror(ENAMETOOLONG)) + ": " + std::string(5000, 'x') +
-                             " could not be opened wb\n");
+  EXPECT_EQ(outcome.err, std::string(std::strerror(ENAMETOOLONG)) + ": " +
+                             file.dir().file(std::string(5000, 'x')) + " could not be opened wb\n");
 }
 
 TEST(ReadHeader, AStoredNameThatIsTheInputItselfLeavesItUntouched) {
