@@ -39,13 +39,9 @@ void save_top_buffer_place() {
   top->filled = scan_filled;
 }
 
-// Doubles the block; past 2^30 it grows by an eighth, and past the largest 32-bit
-// capacity it cannot grow at all.
 void grow_block(InputBuffer* buffer) {
   if (!buffer->owns_bytes) scanner_fatal(OVERFLOW_MESSAGE);
-  const int64_t old_capacity = buffer->capacity;
-  int64_t capacity = 2 * old_capacity;
-  if (capacity > INT32_MAX) capacity = old_capacity + old_capacity / 8;
+  const int64_t capacity = next_block_capacity(buffer->capacity);
   if (capacity > INT32_MAX) scanner_fatal(OVERFLOW_MESSAGE);
   void* grown = scanner_realloc(buffer->storage, static_cast<std::size_t>(capacity) + 2);
   if (grown == nullptr) scanner_fatal(OVERFLOW_MESSAGE);
@@ -71,6 +67,11 @@ RefillOutcome finish_refill(InputBuffer* buffer, int32_t offset, int32_t kept, b
 }  // namespace
 
 namespace scanner_state {
+
+int64_t next_block_capacity(int32_t capacity) {
+  const int64_t doubled = 2 * static_cast<int64_t>(capacity);
+  return doubled <= INT32_MAX ? doubled : static_cast<int64_t>(capacity) + capacity / 8;
+}
 
 void yyensure_buffer_stack() {
   if (buffer_stack == nullptr) {

@@ -22,6 +22,11 @@ extern int32_t spare_setting;
 
 inline InputBuffer* top_buffer() { return buffer_stack ? buffer_stack[top_slot] : nullptr; }
 
+// The capacity a block grows to: twice the old one, or, where that passes the
+// largest 32-bit number, the old one and an eighth. Above INT32_MAX when the block
+// cannot grow any more.
+int64_t next_block_capacity(int32_t capacity);
+
 // Gives buffer_stack a free slot above top_slot.
 void yyensure_buffer_stack();
 // Loads the walk's position, token_input and held_byte from the current buffer.

@@ -17,6 +17,7 @@
 #include "scan_helpers.h"
 #include "scanner.h"
 #include "scanner_accessors.h"
+#include "scanner_state.h"
 
 namespace {
 
@@ -129,6 +130,21 @@ TEST_F(InputBufferTest, CapacityFollowsTheLongestToken) {
     }
     EXPECT_EQ(current_buffer()->capacity, c.capacity) << "after the end, " << c.token.size();
   }
+}
+
+// Beyond 2^30 the block grows by an eighth, up to the last capacity below 2^31.
+TEST(BlockGrowth, DoublesThenGrowsByAnEighthThenStops) {
+  const std::vector<int64_t> expected = {
+      32768,     65536,      131072,     262144,     524288,     1048576,    2097152,
+      4194304,   8388608,    16777216,   33554432,   67108864,   134217728,  268435456,
+      536870912, 1073741824, 1207959552, 1358954496, 1528823808, 1719926784, 1934917632,
+  };
+  int64_t capacity = STREAM_BUFFER_SIZE;
+  for (int64_t next : expected) {
+    capacity = scanner_state::next_block_capacity(static_cast<int32_t>(capacity));
+    EXPECT_EQ(capacity, next);
+  }
+  EXPECT_GT(scanner_state::next_block_capacity(static_cast<int32_t>(capacity)), INT32_MAX);
 }
 
 TEST_F(InputBufferTest, AtItsEndAFileKeepsGivingTokenEnd) {
