@@ -64,6 +64,10 @@ Extractor::Step Extractor::advance_top() {
     if (byte == FileReader::MORE) continue;
     if (byte == FileReader::END) return Step::ENDED;
 
+    // The file ends inside this tag: nothing of it is kept. Telling it here costs
+    // nothing, where reading it could cost the rest of the file at every reference.
+    if (no_tag_ends_after_here()) return Step::ENDED;
+
     uint64_t tag_start = size();
     result.push_back('<');
     // Of "<" twice in a row the first is dropped: the tag begins anew.
@@ -117,8 +121,8 @@ bool Extractor::enter(uint32_t offset) {
     active_.insert(offset);
   } else if (frames_.size() >= limits_.max_depth && !active_.contains(offset)) {
     report_cut("the back-reference to offset %" PRIu32 " inside the element at offset %" PRIu32
-               " nests too deep; it expands to nothing",
-               offset, frames_.back().offset);
+               " would nest deeper than %" PRIu32 " levels; it expands to nothing",
+               offset, frames_.back().offset, static_cast<uint32_t>(limits_.max_depth));
     return false;
   } else if (frames_.size() >= limits_.max_depth || !active_.insert(offset)) {
     report_cut("the back-reference to offset %" PRIu32 " inside the element at offset %" PRIu32
@@ -144,8 +148,8 @@ bool Extractor::start_element(std::string_view start_tag) {
   std::string_view name = element_name(start_tag);
   size_t size = name.size() + 3;
   if (end_tags_.size() + size > limits_.end_tag_bytes) {
-    report_cut("the element at offset %" PRIu32 " has a name too long to follow its end tag"
-               " at this depth; it expands to nothing",
+    report_cut("the end tag of the element at offset %" PRIu32
+               " does not fit beside those of the elements around it; it expands to nothing",
                frames_.back().offset);
     return false;
   }
@@ -154,6 +158,14 @@ bool Extractor::start_element(std::string_view start_tag) {
   end_tags_ += '>';
   frames_.back().end_tag_size = static_cast<uint32_t>(size);
   return true;
+}
+
+bool Extractor::no_tag_ends_after_here() {
+  if (!tags_end_known_) {
+    tags_end_ = file_.end_of_last('>');
+    tags_end_known_ = true;
+  }
+  return file_.position() >= tags_end_;
 }
 
 std::string_view Extractor::end_tag() const {
@@ -169,11 +181,11 @@ bool Extractor::hand_over_if_full() {
   return wanted;
 }
 
-void Extractor::report_cut(const char* format, uint32_t first, uint32_t second) {
+void Extractor::report_cut(const char* format, uint32_t first, uint32_t second, uint32_t third) {
   ++cuts_;
   if (cuts_ > REPORTED_CUTS) return;
   char what[160];
-  std::snprintf(what, sizeof what, format, first, second);
+  std::snprintf(what, sizeof what, format, first, second, third);
   const char* program = program_name();
   print_to(stderr, "%s%s%s\n", program, *program ? ": " : "", what);
   if (cuts_ == REPORTED_CUTS) {

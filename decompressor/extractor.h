@@ -36,7 +36,7 @@ class ExpansionSink {
 struct ExtractorLimits {
   // About 50 MiB at this depth: a frame, a slot or two of the offset set and an end tag
   // for each level.
-  size_t max_depth = size_t{1} << 20;
+  size_t max_depth = size_t{1} << 20;  // at most 2^32 - 1
   size_t end_tag_bytes = size_t{8} << 20;  // the end tags of all frames together
 };
 
@@ -80,8 +80,9 @@ class Extractor {
   void truncate(uint64_t at) { result_->resize(static_cast<size_t>(at - dropped_)); }
   // Returns false when the sink wants no more.
   bool hand_over_if_full();
-  // `format` takes up to two offsets.
-  void report_cut(const char* format, uint32_t first, uint32_t second = 0);
+  // `format` takes up to three numbers.
+  bool no_tag_ends_after_here();
+  void report_cut(const char* format, uint32_t first, uint32_t second = 0, uint32_t third = 0);
 
   FileReader& file_;
   ExtractorLimits limits_;
@@ -90,6 +91,10 @@ class Extractor {
   OffsetSet active_;      // the offsets of all frames
   DigitText digits_;
   uint64_t cuts_ = 0;
+  // Just past the file's last ">"; found when first needed. A tag that begins at or
+  // after it cannot end, and is known for one without being read.
+  uint64_t tags_end_ = 0;
+  bool tags_end_known_ = false;
 
   // The extraction in progress. Places in the result are counted from its first
   // byte, including those already handed to the sink.

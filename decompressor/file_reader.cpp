@@ -1,5 +1,6 @@
 #include "file_reader.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,12 +38,7 @@ bool FileReader::load() {
       } else if (got == 0) {
         break;
       } else if (errno != EINTR) {
-        if (!failed_) {
-          const char* program = program_name();
-          print_to(stderr, "%s%scannot read %s: %s\n", program, *program ? ": " : "", name_.c_str(),
-                   std::strerror(errno));
-        }
-        failed_ = true;
+        report_failure(errno);
         // What was not read stays unknown, so the block is not kept.
         position_ = position;
         cursor_ = end_ = nullptr;
@@ -86,4 +82,40 @@ int FileReader::copy_until(char stop, std::string& out) {
     found = copy_run(stop, out);
   } while (found == MORE);
   return found;
+}
+
+void FileReader::report_failure(int error) {
+  if (!failed_) {
+    const char* program = program_name();
+    print_to(stderr, "%s%scannot read %s: %s\n", program, *program ? ": " : "", name_.c_str(),
+             std::strerror(error));
+  }
+  failed_ = true;
+}
+
+uint64_t FileReader::end_of_last(char byte) {
+  struct stat info;
+  if (fstat(descriptor_, &info) != 0) {
+    report_failure(errno);
+    return 0;
+  }
+  uint64_t size = static_cast<uint64_t>(info.st_size);
+  uint64_t end = size > base_ ? size - base_ : 0;
+  char chunk[BLOCK_SIZE];
+  while (end > 0) {
+    size_t want = static_cast<size_t>(end < BLOCK_SIZE ? end : BLOCK_SIZE);
+    uint64_t from = end - want;
+    ssize_t got = pread(descriptor_, chunk, want, static_cast<off_t>(base_ + from));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      report_failure(errno);
+      return 0;
+    }
+    // Bytes missing from a short read (a file that shrank) count as not `byte`.
+    for (size_t i = static_cast<size_t>(got); i-- > 0;) {
+      if (chunk[i] == byte) return from + i + 1;
+    }
+    end = from;
+  }
+  return 0;
 }

@@ -46,6 +46,11 @@ class FileReader {
   // As copy_run, but goes on across blocks until `stop` or the end of the file.
   int copy_until(char stop, std::string& out);
 
+  // The position just past the last `byte` in the file, or 0 when it holds none.
+  // Reads backward from the end of the file, outside the cache; a read failure is
+  // reported as for get, and the bytes not read count as not holding `byte`.
+  uint64_t end_of_last(char byte);
+
   bool failed() const { return failed_; }
 
   static constexpr int END = -1;
@@ -53,6 +58,7 @@ class FileReader {
 
  private:
   bool load();
+  void report_failure(int error);
 
   int descriptor_;
   uint64_t base_;

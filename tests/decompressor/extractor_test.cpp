@@ -242,8 +242,8 @@ TEST_F(BoundedExtractor, CutsAReferenceThatWouldNestDeeperThanTheBound) {
   std::string err;
   std::string got = extract(hidden_chain(10, false), 9, limits, &err);
   EXPECT_EQ(got, nested_a(4, ""));
-  EXPECT_EQ(err, "the back-reference to offset 77 inside the element at offset 60 nests too "
-                 "deep; it expands to nothing\n");
+  EXPECT_EQ(err, "the back-reference to offset 77 inside the element at offset 60 would nest "
+                 "deeper than 4 levels; it expands to nothing\n");
 }
 
 TEST_F(BoundedExtractor, CutsAnElementWhoseEndTagDoesNotFit) {
@@ -253,8 +253,8 @@ TEST_F(BoundedExtractor, CutsAnElementWhoseEndTagDoesNotFit) {
   // "</abc>" fits; "</defgh>" beside it does not, so that element yields nothing.
   std::string got = extract("<abc>1<@H>2</abc><defgh>x</defgh>", 0, limits, &err);
   EXPECT_EQ(got, "<abc>12</abc>");
-  EXPECT_EQ(err, "the element at offset 17 has a name too long to follow its end tag at this "
-                 "depth; it expands to nothing\n");
+  EXPECT_EQ(err, "the end tag of the element at offset 17 does not fit beside those of the "
+                 "elements around it; it expands to nothing\n");
 }
 
 TEST_F(BoundedExtractor, ReportsTheFirstCutsAndCountsTheRest) {

@@ -165,6 +165,34 @@ TEST_F(FileReaderTest, CountsPositionsFromTheBase) {
   EXPECT_EQ(reader.get(), FileReader::END);
 }
 
+TEST_F(FileReaderTest, FindsTheEndOfTheLastByteOfAKind) {
+  struct Case {
+    std::string bytes;
+    uint64_t base;
+    uint64_t expected;
+  };
+  const Case cases[] = {
+      {"", 0, 0},
+      {"abc", 0, 0},
+      {">", 0, 1},
+      {"a>b>c", 0, 4},
+      {">" + std::string(3 * FileReader::BLOCK_SIZE + 5, 'x'), 0, 1},
+      {std::string(FileReader::BLOCK_SIZE, 'x') + ">" + std::string(FileReader::BLOCK_SIZE - 1, 'x'),
+       0, FileReader::BLOCK_SIZE + 1},
+      // Positions count from the base, and bytes before it are not looked at.
+      {">>>abc>de", 3, 4},
+      {">>>abc", 3, 0},
+      {">>", 5, 0},
+  };
+  for (const Case& c : cases) {
+    open_with(c.bytes);
+    FileReader reader(descriptor_, c.base, path_);
+    EXPECT_EQ(reader.end_of_last('>'), c.expected) << c.bytes.size() << " bytes, base " << c.base;
+    close(descriptor_);
+    descriptor_ = -1;
+  }
+}
+
 TEST_F(FileReaderTest, ReportsAFailedReadOnceAndCountsItAsTheEnd) {
   // A directory opens for reading, but reading it fails.
   int descriptor = open(dir_.path().c_str(), O_RDONLY);

@@ -241,6 +241,23 @@ TEST_F(Unvorn, StopsAnEndlessExpansionWhenTheOutputFails) {
   EXPECT_NE(result.err.find("error writing /dev/full"), std::string::npos) << result.err;
 }
 
+// A hundred thousand references to a tag that the file ends inside, a megabyte before
+// its end: each yields nothing, and none of them reads that megabyte again.
+TEST_F(Unvorn, TellsATagThatNeverEndsWithoutReadingIt) {
+  const size_t references = 100000;
+  const size_t element = 3 + references * 10 + 4;  // "<a>", "<<@" six digits ">" each, "</a>"
+  std::string tail = "<" + std::string(1 << 20, 'x');
+  std::string link = "<<@" + padded62(static_cast<uint32_t>(9 + element)) + ">";
+  std::string text = "<@" + padded62(9) + "><a>";
+  for (size_t i = 0; i < references; ++i) text += link;
+  text += "</a>" + tail;
+  ASSERT_EQ(text.size(), 9 + element + tail.size());
+  ProgramResult result = run({write(text)});
+  EXPECT_EQ(result.err, MARKER);
+  EXPECT_EQ(result.status, COMPLETE);
+  EXPECT_TRUE(result.out == "<a></a>" + text.substr(9));
+}
+
 TEST_F(Unvorn, DoesNotReportSuccessWhenTheInputCannotBeRead) {
   // A directory opens for reading, but no byte of it can be read.
   ProgramResult result = run({dir_.path()});
