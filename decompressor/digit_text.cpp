@@ -11,11 +11,15 @@ bool is_digit62(unsigned char byte) {
 
 }  // namespace
 
+void DigitText::count_non_digits(std::string_view bytes) {
+  for (char byte : bytes) {
+    if (!is_digit62(static_cast<unsigned char>(byte))) ++dropped_non_digits_;
+  }
+}
+
 void DigitText::drop_front() {
   size_t dropped = tail_.size() - KEPT;
-  for (size_t i = 0; i < dropped; ++i) {
-    if (!is_digit62(static_cast<unsigned char>(tail_[i]))) ++dropped_non_digits_;
-  }
+  count_non_digits(std::string_view(tail_).substr(0, dropped));
   tail_.erase(0, dropped);
 }
 

@@ -82,10 +82,12 @@ Extractor::Step Extractor::advance_top() {
     if (byte == '@' && started()) {
       truncate(tag_start);
       digits_.clear();
-      while ((byte = file_.get()) != '>') {
+      std::string_view run;
+      while ((byte = file_.take_run('>', &run)) != '>') {
         if (byte == FileReader::END) return Step::ENDED;
-        digits_.push(static_cast<char>(byte));
+        digits_.append(run);
       }
+      digits_.append(run);
       if (enter(digits_.decode())) return Step::NESTED;
       continue;
     }

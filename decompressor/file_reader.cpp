@@ -61,17 +61,27 @@ bool FileReader::load() {
   return true;
 }
 
-int FileReader::copy_run(char stop, std::string& out) {
-  if (cursor_ >= end_ && !load()) return END;
-  size_t available = static_cast<size_t>(end_ - cursor_);
-  const void* hit = std::memchr(cursor_, stop, available);
+int FileReader::take_run(char stop, std::string_view* run) {
+  if (cursor_ >= end_ && !load()) {
+    *run = std::string_view();
+    return END;
+  }
+  const char* from = cursor_;
+  // Most runs inside nested elements are empty: a tag follows a tag.
+  if (*from == stop) {
+    cursor_ = from + 1;
+    *run = std::string_view();
+    return static_cast<unsigned char>(stop);
+  }
+  size_t available = static_cast<size_t>(end_ - from);
+  const void* hit = std::memchr(from, stop, available);
   if (hit != nullptr) {
     const char* at = static_cast<const char*>(hit);
-    out.append(cursor_, static_cast<size_t>(at - cursor_));
+    *run = std::string_view(from, static_cast<size_t>(at - from));
     cursor_ = at + 1;
     return static_cast<unsigned char>(stop);
   }
-  out.append(cursor_, available);
+  *run = std::string_view(from, available);
   cursor_ = end_;
   return MORE;
 }

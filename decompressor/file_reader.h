@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Positions count from `base`, the file position of the transformed text's first
@@ -39,10 +40,18 @@ class FileReader {
     return static_cast<unsigned char>(*cursor_++);
   }
 
-  // Appends to `out` the bytes before the next `stop`, at most to the end of the
-  // current block. Returns `stop` when it was found (and consumed, not appended),
-  // END at the end of the file, and MORE when the block ended first.
-  int copy_run(char stop, std::string& out);
+  // Takes the bytes before the next `stop`, at most to the end of the current block,
+  // and sets `run` to them; the view lasts until the next read or seek. Returns `stop`
+  // when it was found (and consumed, not part of `run`), END at the end of the file
+  // (with `run` empty), and MORE when the block ended first.
+  int take_run(char stop, std::string_view* run);
+  // As take_run, appending the run to `out`.
+  int copy_run(char stop, std::string& out) {
+    std::string_view run;
+    int found = take_run(stop, &run);
+    out.append(run.data(), run.size());
+    return found;
+  }
   // As copy_run, but goes on across blocks until `stop` or the end of the file.
   int copy_until(char stop, std::string& out);
 

@@ -69,17 +69,25 @@ TEST(DigitText, DecodesAsTheWholeTextWould) {
       "a#b",
       std::string("1\0" "2", 3),
   };
-  for (const std::string& text : texts) {
-    DigitText digits;
-    for (char byte : text) digits.push(byte);
-    ::testing::internal::CaptureStderr();
-    uint32_t got = digits.decode();
-    std::string got_err = ::testing::internal::GetCapturedStderr();
-    ::testing::internal::CaptureStderr();
-    uint32_t expected = static_cast<uint32_t>(decode62(text));
-    std::string expected_err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(got, expected) << text;
-    EXPECT_EQ(got_err, expected_err) << text;
+  // Fed byte by byte, whole, and in runs of 7, as the copy and the extractor feed it.
+  for (size_t run : {size_t{1}, size_t{0}, size_t{7}}) {
+    for (const std::string& text : texts) {
+      DigitText digits;
+      if (run == 1) {
+        for (char byte : text) digits.push(byte);
+      } else {
+        size_t step = run == 0 ? text.size() + 1 : run;
+        for (size_t at = 0; at < text.size(); at += step) digits.append(std::string_view(text).substr(at, step));
+      }
+      ::testing::internal::CaptureStderr();
+      uint32_t got = digits.decode();
+      std::string got_err = ::testing::internal::GetCapturedStderr();
+      ::testing::internal::CaptureStderr();
+      uint32_t expected = static_cast<uint32_t>(decode62(text));
+      std::string expected_err = ::testing::internal::GetCapturedStderr();
+      EXPECT_EQ(got, expected) << text << " in runs of " << run;
+      EXPECT_EQ(got_err, expected_err) << text << " in runs of " << run;
+    }
   }
 }
 

@@ -64,6 +64,10 @@ const CopyCase COPY_CASES[] = {
     // later numbers 0 are served from the cache, so there is one report.
     {"one extraction per number", "<a><@></a><@0><@00>", "<a><a></a></a><a></a><a></a>",
      cycle_report(0, 0)},
+    // The extraction at 4 reports the "-" of its hidden marker; "<@04>" is served from
+    // the entry of "<@4>", so the report comes once.
+    {"'<@4>' and '<@04>' share an entry", "abcd<e><<@-Z></e><@4><@04>",
+     "abcd<e><<@-Z></e><e></e><e></e>", DIGIT_ERROR},
 };
 
 class Unvorn : public ::testing::Test {
