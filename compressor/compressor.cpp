@@ -19,7 +19,8 @@ namespace {
 // flushed at once.
 void report_line(std::string_view text) { std::cerr << text << std::endl; }
 
-void report_losses(uint32_t line, const IntakeLosses& losses) {
+inline void report_losses(uint32_t line, const IntakeLosses& losses) {
+  if (losses.nul_bytes == 0 && losses.angles == 0) return;
   if (losses.nul_bytes != 0) {
     std::cerr << "line " << line << ": ";
     if (losses.nul_bytes == 1) {
@@ -59,7 +60,15 @@ class Driver {
       switch (kind) {
         case TOKEN_NEWLINE:
           ++state_.line;
-          take_text(token_text, length);
+          take_plain_text(token_text, length);
+          break;
+        case TOKEN_WORD:
+          // A word holds neither NUL nor "<"; a comment or processing instruction may.
+          if (token_text[0] != '<') {
+            take_plain_text(token_text, length);
+          } else {
+            take_text(token_text, length);
+          }
           break;
         case TOKEN_START_TAG:
           start_tag(token_text, length);
@@ -81,6 +90,13 @@ class Driver {
   }
 
  private:
+  // A token that cannot hold NUL or "<", and begins with no "@": the copy reads its
+  // first byte as plain even after a "<".
+  void take_plain_text(const char* bytes, size_t length) {
+    state_.pending_text.append(bytes, length);
+    state_.pending_after_angle = false;
+  }
+
   void take_text(const char* bytes, size_t length) {
     report_losses(state_.line,
                   append_carried(state_.pending_text, bytes, length, state_.pending_after_angle));
@@ -90,13 +106,15 @@ class Driver {
     DocNode node;
     bool rest = false;
     report_losses(state_.line, append_carried(node.label, bytes, length, rest));
-    state_.open_tags.push_back(OpenTag{std::string(tag_name(node.label)), state_.line});
+    const uint32_t line = state_.line;
     if (!state_.pending_text.empty()) {
       // A back-reference may stand right after the text only if it would be read as one.
       node.reference_fits = add_text(state_)->ends_clean;
     }
     state_.current_element = state_.document.add_last_child(state_.current_element, std::move(node));
     ++state_.pending_count;
+    // The label keeps its place until the element is closed, when the entry goes.
+    state_.open_tags.push_back(OpenTag{tag_name(state_.current_element->label), line});
   }
 
   void end_tag(const char* bytes, size_t length) {
@@ -120,15 +138,19 @@ class Driver {
 
     const DocPosition element = state_.current_element;
     element_key(element, state_.document, end_token_, key_);
-    const auto found = state_.elements.find(key_);
-    if (found != state_.elements.end()) {
-      repeat(element, found->second);
+    const ElementEntry* found = state_.elements.find(key_);
+    if (found != nullptr) {
+      repeat(element, *found);
     } else {
       flush_pending(state_.document, state_.cursors, state_.output, state_.pending_count);
       DocNode& node = *element;
       const bool extractable = state_.output.write_end_tag(end_token_, node.tracked);
       node.identity = static_cast<uint64_t>(node.offset);
-      state_.elements.emplace(key_, ElementEntry{node.identity, extractable});
+      state_.elements.insert(key_, ElementEntry{node.identity, extractable});
+      // Everything inside is written and the key holds what the parent needs of it:
+      // the subtree can go, which keeps the tree to the open elements and their children.
+      state_.document.remove_children(element);
+      state_.cursors.last_written = element;
     }
     state_.current_element = state_.document.parent_of(element);
   }
@@ -166,7 +188,7 @@ class Driver {
     flush_pending(state_.document, state_.cursors, state_.output, state_.pending_count);
     const std::string& trailing = state_.pending_text;
     if (!trailing.empty()) {
-      const TextEntry* entry = state_.texts.find(text_key(trailing), trailing);
+      const TextEntry* entry = state_.texts.search(trailing).entry;
       if (entry != nullptr && entry->extractable && entry->offset <= UINT32_MAX &&
           state_.output.reference_fits_here()) {
         state_.output.write_reference("<@" + encode62(static_cast<uint32_t>(entry->offset)) + ">");

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "doc_node.h"
@@ -12,8 +13,8 @@
 
 // An open element, for the check of its end tag.
 struct OpenTag {
-  std::string name;   // tag_name of its start tag
-  uint32_t line = 0;  // the line its start tag was read on
+  std::string_view name;  // tag_name of its start tag, inside the label of its node
+  uint32_t line = 0;      // the line its start tag was read on
 };
 
 struct CompressorState {

@@ -1,5 +1,9 @@
 #include "element_index.h"
 
+#include <cstring>
+
+#include "quick_hash.h"
+
 namespace {
 
 constexpr char DIGITS[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -14,7 +18,67 @@ bool is_reader_end_tag(std::string_view label, std::string_view end_tag) {
          end_tag.back() == '>';
 }
 
+constexpr size_t FIRST_SLOTS = 1 << 16;
+constexpr size_t BLOCK_BYTES = 1 << 20;
+
 }  // namespace
+
+ElementIndex::ElementIndex() : slots_(FIRST_SLOTS) {}
+
+uint64_t ElementIndex::hash_of(std::string_view key) {
+  return quick_hash(key);
+}
+
+const ElementEntry* ElementIndex::find(std::string_view key) const {
+  const uint64_t hash = hash_of(key);
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.key == nullptr) return nullptr;
+    if (slot.hash == hash && slot.key_length == key.size() &&
+        std::memcmp(slot.key, key.data(), key.size()) == 0) {
+      return &slot.entry;
+    }
+  }
+}
+
+void ElementIndex::insert(std::string_view key, const ElementEntry& entry) {
+  if (2 * (count_ + 1) > slots_.size()) grow();
+  const uint64_t hash = hash_of(key);
+  const size_t mask = slots_.size() - 1;
+  size_t i = hash & mask;
+  while (slots_[i].key != nullptr) i = (i + 1) & mask;
+  Slot& slot = slots_[i];
+  slot.hash = hash;
+  slot.key = store(key);
+  slot.key_length = key.size();
+  slot.entry = entry;
+  ++count_;
+}
+
+const char* ElementIndex::store(std::string_view key) {
+  if (blocks_.empty() || key.size() > block_size_ - block_used_) {
+    block_size_ = key.size() > BLOCK_BYTES ? key.size() : BLOCK_BYTES;
+    blocks_.emplace_back(new char[block_size_]);
+    block_used_ = 0;
+  }
+  char* at = blocks_.back().get() + block_used_;
+  if (!key.empty()) std::memcpy(at, key.data(), key.size());
+  block_used_ += key.size();
+  return at;
+}
+
+void ElementIndex::grow() {
+  std::vector<Slot> old(slots_.size() * 2);
+  old.swap(slots_);
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.key == nullptr) continue;
+    size_t i = slot.hash & mask;
+    while (slots_[i].key != nullptr) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
+}
 
 void append_numeral62(std::string& out, uint64_t number) {
   char digits[11];  // 62^11 > 2^64

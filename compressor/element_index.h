@@ -1,9 +1,11 @@
 #pragma once
 // ElementIndex, which finds an element's first occurrence by its key, and element_key.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "doc_node.h"
 
@@ -12,8 +14,38 @@ struct ElementEntry {
   bool extractable = false;  // the extractor gives back exactly that occurrence there
 };
 
-// Keys are internal and never written, so any byte order serves.
-using ElementIndex = std::unordered_map<std::string, ElementEntry>;
+// Element keys to their first occurrences. Keys are internal and never written, so it
+// is a hash table: open addressing over slots of a hash and a place in a key store that
+// only grows, so a lookup usually touches one slot and the bytes of one key.
+class ElementIndex {
+ public:
+  ElementIndex();
+
+  // The entry of `key`, or null. The pointer stays valid until the next insert.
+  const ElementEntry* find(std::string_view key) const;
+  // Enters a key that find did not give.
+  void insert(std::string_view key, const ElementEntry& entry);
+  size_t size() const { return count_; }
+
+ private:
+  struct Slot {
+    uint64_t hash = 0;
+    const char* key = nullptr;  // null for an empty slot
+    size_t key_length = 0;
+    ElementEntry entry;
+  };
+
+  static uint64_t hash_of(std::string_view key);
+  const char* store(std::string_view key);
+  void grow();
+
+  std::vector<Slot> slots_;  // a power of two, at most half full
+  size_t count_ = 0;
+  // The key bytes, in blocks that never move.
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t block_used_ = 0;
+  size_t block_size_ = 0;
+};
 
 // Builds into `key` the key of the element at `element`, closed by `end_tag`: its start
 // tag without its first and last byte, then "+" and the identity of each child in base

@@ -1,34 +1,57 @@
 #include "intake.h"
 
+#include <cstring>
+
+namespace {
+
+constexpr uint64_t ONES = 0x0101010101010101ull;
+constexpr uint64_t HIGHS = 0x8080808080808080ull;
+
+// Whether any of the eight bytes of `word` is NUL or "<": the usual test for a zero byte,
+// on the word and on the word with every byte xor "<".
+inline bool has_special(uint64_t word) {
+  const uint64_t angles = word ^ (ONES * '<');
+  return (((word - ONES) & ~word) | ((angles - ONES) & ~angles)) & HIGHS;
+}
+
+}  // namespace
+
 IntakeLosses append_carried(std::string& out, const char* bytes, size_t length, bool& after_angle) {
   IntakeLosses losses;
-  size_t run_start = 0;  // the kept bytes from here on are not appended yet
   bool angle = after_angle;
-  auto flush_run = [&](size_t stop) {
-    out.append(bytes + run_start, stop - run_start);
-    run_start = stop;
-  };
-  for (size_t i = 0; i < length; ++i) {
+  size_t kept_from = 0;  // the kept bytes from here on are not appended yet
+  size_t i = 0;
+  while (i < length) {
+    if (!angle) {
+      // Pass eight ordinary bytes at a time.
+      uint64_t word;
+      while (i + 8 <= length) {
+        std::memcpy(&word, bytes + i, 8);
+        if (has_special(word)) break;
+        i += 8;
+      }
+      if (i == length) break;
+    }
     const char c = bytes[i];
     if (c == '\0') {
-      flush_run(i);
-      run_start = i + 1;
+      out.append(bytes + kept_from, i - kept_from);
+      kept_from = i + 1;
       ++losses.nul_bytes;
-      continue;
-    }
-    if (angle) {
+    } else if (angle) {
       // The copy reads this byte right after a "<" without looking further at it.
       angle = false;
       if (c == '@') {
-        flush_run(i);
+        out.append(bytes + kept_from, i - kept_from);
+        kept_from = i;
         out.pop_back();
         ++losses.angles;
       }
-      continue;
+    } else if (c == '<') {
+      angle = true;
     }
-    if (c == '<') angle = true;
+    ++i;
   }
-  flush_run(length);
+  out.append(bytes + kept_from, length - kept_from);
   after_angle = angle;
   return losses;
 }

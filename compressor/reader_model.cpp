@@ -127,10 +127,16 @@ void ReaderModel::complete_tag(uint64_t last) {
 }
 
 void ReaderModel::resolve_end_tag(uint64_t last) {
-  auto bucket = waiting_.find(tag_bytes_);
-  if (bucket == waiting_.end()) return;
+  std::vector<Waiting>* bucket;
+  if (!tracked_.empty() && tracked_.back().end_tag == tag_bytes_) {
+    bucket = tracked_.back().waiting;
+  } else {
+    auto found = waiting_.find(tag_bytes_);
+    if (found == waiting_.end()) return;
+    bucket = &found->second;
+  }
   // Every element still waiting for this tag ends here: exactly when it is its own end tag.
-  for (const Waiting& w : bucket->second) {
+  for (const Waiting& w : *bucket) {
     if (w.first >= tracked_.size()) continue;
     Tracked& t = tracked_[w.first];
     if (t.serial != w.second || !alive(t)) continue;
@@ -138,8 +144,8 @@ void ReaderModel::resolve_end_tag(uint64_t last) {
                      last == own_end_last_;
     t.status = own ? EXACT : CUT_WRONG;
   }
-  waiting_count_ -= bucket->second.size();
-  bucket->second.clear();
+  waiting_count_ -= bucket->size();
+  bucket->clear();
 }
 
 void ReaderModel::dropped_angle() {
@@ -160,9 +166,14 @@ int64_t ReaderModel::track_element(std::string_view reader_start_tag) {
   t.end_tag = reader_end_tag(reader_start_tag);
   t.status = ALIVE;
   if (t.end_tag.size() > longest_end_tag_) longest_end_tag_ = t.end_tag.size();
-  auto bucket = waiting_.find(t.end_tag);
-  if (bucket == waiting_.end()) bucket = waiting_.emplace(t.end_tag, std::vector<Waiting>()).first;
-  bucket->second.emplace_back(tracked_.size(), t.serial);
+  if (!tracked_.empty() && tracked_.back().end_tag == t.end_tag) {
+    t.waiting = tracked_.back().waiting;
+  } else {
+    auto found = waiting_.find(t.end_tag);
+    if (found == waiting_.end()) found = waiting_.emplace(t.end_tag, std::vector<Waiting>()).first;
+    t.waiting = &found->second;
+  }
+  t.waiting->emplace_back(tracked_.size(), t.serial);
   ++waiting_count_;
   tracked_.push_back(std::move(t));
   return static_cast<int64_t>(tracked_.back().serial);

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "quick_hash.h"
+
 struct TextEntry;
 
 class ReaderModel {
@@ -62,14 +64,18 @@ class ReaderModel {
   };
   enum Status : uint8_t { ALIVE, EXACT, CUT_WRONG };
 
+  // A tracked element waiting for its end tag: its place on the stack and its serial,
+  // which tells a stale entry from a live one.
+  using Waiting = std::pair<size_t, uint64_t>;
   struct Tracked {
     uint64_t serial;
     std::string end_tag;  // the tag at which the extractor ends this element
     Status status;
+    std::vector<Waiting>* waiting;  // the elements waiting for the same end tag
   };
-  // A tracked element waiting for its end tag: its place on the stack and its serial,
-  // which tells a stale entry from a live one.
-  using Waiting = std::pair<size_t, uint64_t>;
+  struct EndTagHash {
+    size_t operator()(const std::string& tag) const { return quick_hash(tag); }
+  };
 
   void complete_tag(uint64_t last);
   bool tag_is_text_tag() const;
@@ -98,7 +104,7 @@ class ReaderModel {
   std::vector<Tracked> tracked_;
   uint64_t next_serial_ = 0;
   uint64_t alive_floor_ = 0;  // tracked elements with a smaller serial can no longer be cut out
-  std::unordered_map<std::string, std::vector<Waiting>> waiting_;  // by end tag
+  std::unordered_map<std::string, std::vector<Waiting>, EndTagHash> waiting_;  // by end tag
   size_t waiting_count_ = 0;
   size_t longest_end_tag_ = 0;
   uint64_t own_end_serial_ = UINT64_MAX;

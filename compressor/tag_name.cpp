@@ -1,11 +1,19 @@
 #include "tag_name.h"
 
+#include <array>
+
 namespace {
 
-bool is_name_byte(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '_' || c == ':';
+// The bytes a name holds here: ASCII letters and digits, "-", "_" and ":".
+constexpr std::array<bool, 256> make_name_bytes() {
+  std::array<bool, 256> table{};
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) table[c] = true;
+  for (int c = '0'; c <= '9'; ++c) table[c] = true;
+  table['-'] = table['_'] = table[':'] = true;
+  return table;
 }
+constexpr std::array<bool, 256> NAME_BYTES = make_name_bytes();
 
 }  // namespace
 
@@ -15,6 +23,6 @@ std::string_view tag_name(std::string_view tag) {
   // The token's last byte, its ">", is never part of the name.
   const size_t limit = tag.size() - 1;
   size_t end = first;
-  while (end < limit && is_name_byte(static_cast<unsigned char>(tag[end]))) ++end;
+  while (end < limit && NAME_BYTES[static_cast<unsigned char>(tag[end])]) ++end;
   return tag.substr(first, end - first);
 }

@@ -5,6 +5,7 @@
 #include "compressor_state.h"
 #include "flush.h"
 #include "md5.h"
+#include "quick_hash.h"
 #include "reader_model.h"
 
 TextKey text_key(std::string_view text) {
@@ -17,28 +18,58 @@ TextKey text_key(std::string_view text) {
   return key;
 }
 
-const TextEntry* IndiceTexto::find(const TextKey& key, std::string_view text) const {
+namespace {
+
+size_t recent_slot(std::string_view text, size_t slots) {
+  return quick_hash(text) & (slots - 1);
+}
+
+}  // namespace
+
+IndiceTexto::IndiceTexto() : recent_(new const TextEntry*[RECENT_SLOTS]()) {}
+
+IndiceTexto::Search IndiceTexto::search(std::string_view text) {
+  const size_t slot = recent_slot(text, RECENT_SLOTS);
+  const TextEntry* recent = recent_[slot];
+  if (recent != nullptr && recent->text == text) {
+    Search found;
+    found.entry = recent;
+    return found;
+  }
+  Search result = search_by_key(text, text_key(text));
+  if (result.entry != nullptr) remember(result.entry, slot);
+  return result;
+}
+
+IndiceTexto::Search IndiceTexto::search_by_key(std::string_view text, const TextKey& key) {
+  Search result;
+  result.key = key;
   auto range = entries_.equal_range(key);
   for (auto it = range.first; it != range.second; ++it) {
-    if (it->second.text == text) return &it->second;
+    if (it->second.text == text) {
+      result.entry = &it->second;
+      break;
+    }
   }
-  return nullptr;
+  return result;
 }
 
 TextEntry* IndiceTexto::insert(const TextKey& key, TextEntry entry) {
-  return &entries_.emplace(key, std::move(entry))->second;
+  TextEntry* stored = &entries_.emplace(key, std::move(entry))->second;
+  remember(stored, recent_slot(stored->text, RECENT_SLOTS));
+  return stored;
 }
 
 const TextEntry* add_text(CompressorState& state) {
-  const TextKey key = text_key(state.pending_text);
-  const TextEntry* found = state.texts.find(key, state.pending_text);
+  const IndiceTexto::Search search = state.texts.search(state.pending_text);
+  const TextEntry* found = search.entry;
   if (found == nullptr) {
     flush_pending(state.document, state.cursors, state.output, state.pending_count);
     TextEntry fresh;
     fresh.offset = state.output.offset();
     fresh.text = state.pending_text;
     fresh.ends_clean = text_ends_outside_tags(fresh.text);
-    TextEntry* entry = state.texts.insert(key, std::move(fresh));
+    TextEntry* entry = state.texts.insert(search.key, std::move(fresh));
 
     DocNode node;
     node.text = entry;

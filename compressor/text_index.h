@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
@@ -17,16 +18,27 @@ using TextKey = std::array<uint8_t, 16>;
 
 TextKey text_key(std::string_view text);
 
-// Texts by digest. A digest only narrows the search: a text is found when its bytes
-// are equal, so two texts that share a digest stay two entries. Entries never move.
+// Texts by digest. A digest only narrows the search: a text is found when its bytes are
+// equal, so two texts that share a digest stay two entries. Entries never move. A small
+// table of texts met recently, checked byte for byte, spares the digest of most repeats.
 class IndiceTexto {
  public:
-  // The entry whose text is `text`, or null. Costs one comparison per entry of `key`.
-  const TextEntry* find(const TextKey& key, std::string_view text) const;
-  // Enters a text that find did not give; the entry stays at its address for the run.
+  // What a search found: the entry of an equal text, or null with the text's digest.
+  struct Search {
+    const TextEntry* entry = nullptr;
+    TextKey key{};
+  };
+
+  IndiceTexto();
+
+  // Looks `text` up; digests it only when it is not among the texts met recently.
+  Search search(std::string_view text);
+  // The same with the digest given: compares `text` with each entry of `key`.
+  Search search_by_key(std::string_view text, const TextKey& key);
+  // Enters a text that search did not find under `key`; the entry stays at its address
+  // for the run.
   TextEntry* insert(const TextKey& key, TextEntry entry);
   size_t size() const { return entries_.size(); }
-  void clear() { entries_.clear(); }
 
  private:
   struct KeyHash {
@@ -36,7 +48,12 @@ class IndiceTexto {
       return h;
     }
   };
+  static constexpr size_t RECENT_SLOTS = 1 << 14;
+
+  void remember(const TextEntry* entry, size_t slot) { recent_[slot] = entry; }
+
   std::unordered_multimap<TextKey, TextEntry, KeyHash> entries_;
+  std::unique_ptr<const TextEntry*[]> recent_;  // by a quick hash of the text; may be null
 };
 
 // Attaches the pending text (not empty) to the innermost open element and empties it.

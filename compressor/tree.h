@@ -65,6 +65,11 @@ class tree {
     while (head->sibling_next != tail) remove_subtree(position(head->sibling_next));
     delete head;
     delete tail;
+    while (spare) {
+      tree_node* next = spare->sibling_next;
+      delete spare;
+      spare = next;
+    }
   }
 
   tree(const tree&) = delete;
@@ -194,15 +199,24 @@ class tree {
 
  private:
   template <typename Value>
-  static tree_node* make_node(Value&& x) {
-    tree_node* fresh = new tree_node;
+  tree_node* make_node(Value&& x) {
+    tree_node* fresh = spare;
+    if (fresh) {
+      spare = fresh->sibling_next;
+      fresh->sibling_next = nullptr;
+    } else {
+      fresh = new tree_node;
+    }
     ::new (static_cast<void*>(&fresh->payload)) Payload(std::forward<Value>(x));
     return fresh;
   }
 
-  static void destroy_node(tree_node* n) {
+  // Destroys the payload; the node's memory waits for the next node made.
+  void destroy_node(tree_node* n) {
     n->payload.~Payload();
-    delete n;
+    n->up = n->child_first = n->child_last = n->sibling_prev = nullptr;
+    n->sibling_next = spare;
+    spare = n;
   }
 
   void unlink(tree_node* n) {
@@ -220,6 +234,9 @@ class tree {
 
   tree_node* head;  // leading sentinel; its payload is never constructed
   tree_node* tail;  // trailing sentinel; likewise
+  // Nodes freed and not yet made again, chained through sibling_next: a document whose
+  // parts come and go reuses the same memory instead of going to the heap for each node.
+  tree_node* spare = nullptr;
 };
 
 #undef TREE_CHECK
