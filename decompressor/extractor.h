@@ -21,6 +21,14 @@ class ExpansionSink {
   ~ExpansionSink() = default;
 };
 
+// The bounds on nesting; see Extractor.
+struct ExtractorLimits {
+  // About 50 MiB at this depth: a frame, a slot or two of the offset set and an end tag
+  // for each level.
+  size_t max_depth = size_t{1} << 20;      // at most 2^32 - 1
+  size_t end_tag_bytes = size_t{8} << 20;  // the end tags of all frames together
+};
+
 // One extractor serves every extraction of a run on one file. Nesting costs no call
 // stack and no further file handle: the extractions under way are frames on an
 // explicit stack over one reader, and every nested expansion is appended in place to
@@ -33,13 +41,6 @@ class ExpansionSink {
 // - a back-reference that would nest deeper than `max_depth` expands to nothing;
 // - an element whose end tag does not fit beside those of the elements around it
 //   (`end_tag_bytes` in all) yields nothing.
-struct ExtractorLimits {
-  // About 50 MiB at this depth: a frame, a slot or two of the offset set and an end tag
-  // for each level.
-  size_t max_depth = size_t{1} << 20;  // at most 2^32 - 1
-  size_t end_tag_bytes = size_t{8} << 20;  // the end tags of all frames together
-};
-
 class Extractor {
  public:
   explicit Extractor(FileReader& file, ExtractorLimits limits = ExtractorLimits());

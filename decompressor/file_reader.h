@@ -24,10 +24,12 @@ class FileReader {
   FileReader(const FileReader&) = delete;
   FileReader& operator=(const FileReader&) = delete;
 
+  // Moves the read position; no read happens until the next byte is asked for.
   void seek(uint64_t position) {
     position_ = position;
     cursor_ = end_ = nullptr;
   }
+  // The position of the next byte to read.
   uint64_t position() const {
     return cursor_ != nullptr ? block_position_ + static_cast<uint64_t>(cursor_ - block_) : position_;
   }
