@@ -153,6 +153,12 @@ class Driver {
       state_.cursors.last_written = element;
     }
     state_.current_element = state_.document.parent_of(element);
+    // Once an element's start tag is written it can no longer repeat an earlier one, so
+    // what is pending inside it is settled: writing it now gives the same bytes as
+    // later, and keeps a document of nothing but repeats from piling up pending nodes.
+    if (state_.pending_count != 0 && state_.current_element->written) {
+      flush_pending(state_.document, state_.cursors, state_.output, state_.pending_count);
+    }
   }
 
   // The element repeats the one written at entry.offset. It becomes a back-reference
