@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base62.h"
 #include "compressor_state.h"
@@ -19,23 +20,39 @@ namespace {
 // flushed at once.
 void report_line(std::string_view text) { std::cerr << text << std::endl; }
 
-inline void report_losses(uint32_t line, const IntakeLosses& losses) {
-  if (losses.nul_bytes == 0 && losses.angles == 0) return;
-  if (losses.nul_bytes != 0) {
-    std::cerr << "line " << line << ": ";
-    if (losses.nul_bytes == 1) {
-      std::cerr << "NUL byte dropped; the transformed text cannot carry it" << std::endl;
-    } else {
-      std::cerr << losses.nul_bytes
-                << " NUL bytes dropped; the transformed text cannot carry them" << std::endl;
-    }
+// Appends "byte 17" or "bytes 3-5, 9": the offsets, in runs.
+void append_offsets(std::string& out, const std::vector<uint64_t>& offsets) {
+  out += offsets.size() == 1 ? "byte " : "bytes ";
+  for (size_t i = 0; i < offsets.size();) {
+    size_t last = i;
+    while (last + 1 < offsets.size() && offsets[last + 1] == offsets[last] + 1) ++last;
+    if (i != 0) out += ", ";
+    out += std::to_string(offsets[i]);
+    if (last != i) out += "-" + std::to_string(offsets[last]);
+    i = last + 1;
   }
-  if (losses.angles != 0) {
-    std::cerr << "line " << line << ": ";
-    if (losses.angles != 1) std::cerr << losses.angles << " ";
-    std::cerr << "\"<\" dropped before \"@\"; the transformed text cannot carry \"<@\" "
-                 "other than as a back-reference"
-              << std::endl;
+}
+
+// One line for each kind of loss in a token, with the input offsets of the bytes lost.
+void report_losses(uint32_t line, const IntakeLosses& losses) {
+  std::string text;
+  if (!losses.nul_bytes.empty()) {
+    const size_t n = losses.nul_bytes.size();
+    text = "line " + std::to_string(line) + ": ";
+    if (n != 1) text += std::to_string(n) + " ";
+    text += n == 1 ? "NUL byte dropped at input " : "NUL bytes dropped at input ";
+    append_offsets(text, losses.nul_bytes);
+    text += n == 1 ? "; the transformed text cannot carry it" : "; the transformed text cannot carry them";
+    report_line(text);
+  }
+  if (!losses.angles.empty()) {
+    const size_t n = losses.angles.size();
+    text = "line " + std::to_string(line) + ": ";
+    if (n != 1) text += std::to_string(n) + " ";
+    text += "\"<\" dropped before \"@\" at input ";
+    append_offsets(text, losses.angles);
+    text += "; the transformed text cannot carry \"<@\" other than as a back-reference";
+    report_line(text);
   }
 }
 
@@ -57,6 +74,8 @@ class Driver {
       const int kind = next_token();
       if (kind == TOKEN_END) break;
       const size_t length = token_length < 0 ? 0 : static_cast<size_t>(token_length);
+      token_at_ = input_offset_;
+      input_offset_ += length;
       switch (kind) {
         case TOKEN_NEWLINE:
           ++state_.line;
@@ -94,18 +113,24 @@ class Driver {
   // first byte as plain even after a "<".
   void take_plain_text(const char* bytes, size_t length) {
     state_.pending_text.append(bytes, length);
-    state_.pending_after_angle = false;
+    state_.pending_copy.after_angle = false;
   }
 
   void take_text(const char* bytes, size_t length) {
-    report_losses(state_.line,
-                  append_carried(state_.pending_text, bytes, length, state_.pending_after_angle));
+    take_carried(state_.pending_text, bytes, length, state_.pending_copy);
+  }
+
+  // Appends a token to `out` as the transformed text can carry it, reporting any loss.
+  void take_carried(std::string& out, const char* bytes, size_t length, CopyState& copy) {
+    losses_.clear();
+    append_carried(out, bytes, length, token_at_, copy, losses_);
+    if (!losses_.empty()) report_losses(state_.line, losses_);
   }
 
   void start_tag(const char* bytes, size_t length) {
     DocNode node;
-    bool rest = false;
-    report_losses(state_.line, append_carried(node.label, bytes, length, rest));
+    CopyState rest;
+    take_carried(node.label, bytes, length, rest);
     const uint32_t line = state_.line;
     if (!state_.pending_text.empty()) {
       // A back-reference may stand right after the text only if it would be read as one.
@@ -122,9 +147,9 @@ class Driver {
       stray_end_tag(bytes, length);
       return;
     }
-    bool rest = false;
+    CopyState rest;
     end_token_.clear();
-    report_losses(state_.line, append_carried(end_token_, bytes, length, rest));
+    take_carried(end_token_, bytes, length, rest);
 
     const OpenTag& open = state_.open_tags.back();
     const std::string_view name = tag_name(end_token_);
@@ -207,7 +232,10 @@ class Driver {
   }
 
   CompressorState state_;
-  std::string end_token_;  // the end tag being read
+  uint64_t input_offset_ = 0;  // input bytes read so far
+  uint64_t token_at_ = 0;      // where the current token begins in the input
+  IntakeLosses losses_;        // of the current token
+  std::string end_token_;      // the end tag being read
   std::string key_;        // the key of the element being closed
 };
 

@@ -8,6 +8,7 @@
 
 #include "doc_node.h"
 #include "element_index.h"
+#include "intake.h"
 #include "output.h"
 #include "text_index.h"
 
@@ -29,7 +30,7 @@ struct CompressorState {
   std::vector<OpenTag> open_tags;   // one per open element, the innermost last
   DocPosition current_element;      // the innermost open element; the root when none is open
   std::string pending_text;         // the text read since the last start or end tag
-  bool pending_after_angle = false; // the copy would read pending_text's last "<" as maybe a back-reference
+  CopyState pending_copy;           // unvorn's copy at the end of pending_text
   uint64_t pending_count = 0;       // nodes made pending and not yet written
   uint32_t line = 1;                // 1 plus the line breaks read so far
 };

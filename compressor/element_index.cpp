@@ -23,21 +23,26 @@ constexpr size_t BLOCK_BYTES = 1 << 20;
 
 }  // namespace
 
-ElementIndex::ElementIndex() : slots_(FIRST_SLOTS) {}
+ElementIndex::ElementIndex() : slots_(FIRST_SLOTS), recent_(RECENT_SLOTS) {}
 
-uint64_t ElementIndex::hash_of(std::string_view key) {
-  return quick_hash(key);
+uint64_t ElementIndex::hash_of(std::string_view key) { return quick_hash(key); }
+
+bool ElementIndex::holds(const Slot& slot, uint64_t hash, std::string_view key) {
+  return slot.key != nullptr && slot.hash == hash && slot.key_length == key.size() &&
+         std::memcmp(slot.key, key.data(), key.size()) == 0;
 }
 
 const ElementEntry* ElementIndex::find(std::string_view key) const {
   const uint64_t hash = hash_of(key);
+  Slot& recent = recent_[hash & (RECENT_SLOTS - 1)];
+  if (holds(recent, hash, key)) return &recent.entry;
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
     if (slot.key == nullptr) return nullptr;
-    if (slot.hash == hash && slot.key_length == key.size() &&
-        std::memcmp(slot.key, key.data(), key.size()) == 0) {
-      return &slot.entry;
+    if (holds(slot, hash, key)) {
+      recent = slot;
+      return &recent.entry;
     }
   }
 }

@@ -17,11 +17,12 @@ struct ElementEntry {
 // Element keys to their first occurrences. Keys are internal and never written, so it
 // is a hash table: open addressing over slots of a hash and a place in a key store that
 // only grows, so a lookup usually touches one slot and the bytes of one key.
+// Entries never change once entered.
 class ElementIndex {
  public:
   ElementIndex();
 
-  // The entry of `key`, or null. The pointer stays valid until the next insert.
+  // The entry of `key`, or null. The pointer stays valid until the next find or insert.
   const ElementEntry* find(std::string_view key) const;
   // Enters a key that find did not give.
   void insert(std::string_view key, const ElementEntry& entry);
@@ -36,10 +37,16 @@ class ElementIndex {
   };
 
   static uint64_t hash_of(std::string_view key);
+  static bool holds(const Slot& slot, uint64_t hash, std::string_view key);
   const char* store(std::string_view key);
   void grow();
 
+  static constexpr size_t RECENT_SLOTS = 1 << 12;
+
   std::vector<Slot> slots_;  // a power of two, at most half full
+  // Copies of slots found lately, by hash: the few keys that repeat most are found in a
+  // small table instead of a large one scattered over many pages.
+  mutable std::vector<Slot> recent_;
   size_t count_ = 0;
   // The key bytes, in blocks that never move.
   std::vector<std::unique_ptr<char[]>> blocks_;

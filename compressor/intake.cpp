@@ -16,13 +16,13 @@ inline bool has_special(uint64_t word) {
 
 }  // namespace
 
-IntakeLosses append_carried(std::string& out, const char* bytes, size_t length, bool& after_angle) {
-  IntakeLosses losses;
-  bool angle = after_angle;
+void append_carried(std::string& out, const char* bytes, size_t length, uint64_t at, CopyState& state,
+                    IntakeLosses& losses) {
+  CopyState copy = state;
   size_t kept_from = 0;  // the kept bytes from here on are not appended yet
   size_t i = 0;
   while (i < length) {
-    if (!angle) {
+    if (!copy.after_angle) {
       // Pass eight ordinary bytes at a time.
       uint64_t word;
       while (i + 8 <= length) {
@@ -36,22 +36,22 @@ IntakeLosses append_carried(std::string& out, const char* bytes, size_t length, 
     if (c == '\0') {
       out.append(bytes + kept_from, i - kept_from);
       kept_from = i + 1;
-      ++losses.nul_bytes;
-    } else if (angle) {
+      losses.nul_bytes.push_back(at + i);
+    } else if (copy.after_angle) {
       // The copy reads this byte right after a "<" without looking further at it.
-      angle = false;
+      copy.after_angle = false;
       if (c == '@') {
         out.append(bytes + kept_from, i - kept_from);
         kept_from = i;
         out.pop_back();
-        ++losses.angles;
+        losses.angles.push_back(copy.angle_at);
       }
     } else if (c == '<') {
-      angle = true;
+      copy.after_angle = true;
+      copy.angle_at = at + i;
     }
     ++i;
   }
   out.append(bytes + kept_from, length - kept_from);
-  after_angle = angle;
-  return losses;
+  state = copy;
 }

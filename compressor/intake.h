@@ -3,16 +3,30 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-struct IntakeLosses {
-  uint32_t nul_bytes = 0;  // NUL bytes dropped
-  uint32_t angles = 0;     // "<" dropped before an "@" that the copy would read as a back-reference
+// Where unvorn's copy stands at the end of a text being built.
+struct CopyState {
+  bool after_angle = false;  // the last byte is a "<" that an "@" after it would open a back-reference with
+  uint64_t angle_at = 0;     // that "<"'s offset in the input
 };
 
-// Appends the `length` bytes of a token to `out`, without NUL bytes (an expansion ends
-// at one) and without each "<" that unvorn's copy would take, with the "@" after it,
-// for the start of a back-reference. `after_angle` is the copy's state at the end of
-// `out` (false at rest, after a tag) and is kept up to date, so a "<" at the end of one
-// token and an "@" at the start of the next are seen together. One pass; no allocation
-// beyond the growth of `out`.
-IntakeLosses append_carried(std::string& out, const char* bytes, size_t length, bool& after_angle);
+// The input offsets of the bytes dropped from one token.
+struct IntakeLosses {
+  std::vector<uint64_t> nul_bytes;  // NUL bytes
+  std::vector<uint64_t> angles;     // "<" before an "@" that the copy would read as a back-reference
+  void clear() {
+    nul_bytes.clear();
+    angles.clear();
+  }
+  bool empty() const { return nul_bytes.empty() && angles.empty(); }
+};
+
+// Appends the `length` bytes of a token that begins at input offset `at` to `out`,
+// without NUL bytes (an expansion ends at one) and without each "<" that unvorn's copy
+// would take, with the "@" after it, for the start of a back-reference. `state` is the
+// copy's state at the end of `out` (at rest after a tag) and is kept up to date, so a
+// "<" at the end of one token and an "@" at the start of the next are seen together.
+// Adds what it drops to `losses`. One pass; allocates only to grow `out` and `losses`.
+void append_carried(std::string& out, const char* bytes, size_t length, uint64_t at, CopyState& state,
+                    IntakeLosses& losses);

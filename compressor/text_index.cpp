@@ -18,26 +18,18 @@ TextKey text_key(std::string_view text) {
   return key;
 }
 
-namespace {
-
-size_t recent_slot(std::string_view text, size_t slots) {
-  return quick_hash(text) & (slots - 1);
-}
-
-}  // namespace
-
-IndiceTexto::IndiceTexto() : recent_(new const TextEntry*[RECENT_SLOTS]()) {}
+IndiceTexto::IndiceTexto() : recent_(new Recent[RECENT_SLOTS]) {}
 
 IndiceTexto::Search IndiceTexto::search(std::string_view text) {
-  const size_t slot = recent_slot(text, RECENT_SLOTS);
-  const TextEntry* recent = recent_[slot];
-  if (recent != nullptr && recent->text == text) {
+  const uint64_t hash = quick_hash(text);
+  Recent& recent = recent_[hash & (RECENT_SLOTS - 1)];
+  if (recent.entry != nullptr && recent.hash == hash && recent.entry->text == text) {
     Search found;
-    found.entry = recent;
+    found.entry = recent.entry;
     return found;
   }
   Search result = search_by_key(text, text_key(text));
-  if (result.entry != nullptr) remember(result.entry, slot);
+  if (result.entry != nullptr) recent = Recent{hash, result.entry};
   return result;
 }
 
@@ -56,7 +48,8 @@ IndiceTexto::Search IndiceTexto::search_by_key(std::string_view text, const Text
 
 TextEntry* IndiceTexto::insert(const TextKey& key, TextEntry entry) {
   TextEntry* stored = &entries_.emplace(key, std::move(entry))->second;
-  remember(stored, recent_slot(stored->text, RECENT_SLOTS));
+  const uint64_t hash = quick_hash(stored->text);
+  recent_[hash & (RECENT_SLOTS - 1)] = Recent{hash, stored};
   return stored;
 }
 
@@ -90,6 +83,6 @@ const TextEntry* add_text(CompressorState& state) {
     ++state.pending_count;
   }
   state.pending_text.clear();
-  state.pending_after_angle = false;
+  state.pending_copy = CopyState();
   return found;
 }

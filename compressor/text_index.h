@@ -48,12 +48,14 @@ class IndiceTexto {
       return h;
     }
   };
+  struct Recent {
+    uint64_t hash = 0;  // quick_hash of the entry's text
+    const TextEntry* entry = nullptr;
+  };
   static constexpr size_t RECENT_SLOTS = 1 << 14;
 
-  void remember(const TextEntry* entry, size_t slot) { recent_[slot] = entry; }
-
   std::unordered_multimap<TextKey, TextEntry, KeyHash> entries_;
-  std::unique_ptr<const TextEntry*[]> recent_;  // by a quick hash of the text; may be null
+  std::unique_ptr<Recent[]> recent_;  // by a quick hash of the text
 };
 
 // Attaches the pending text (not empty) to the innermost open element and empties it.

@@ -4,49 +4,53 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
 struct Case {
   const char* name;
   std::string before;  // what the text held already
-  bool after_angle;    // the copy's state at its end
-  std::string token;
+  bool after_angle;    // the copy's state at its end, its "<" at input offset 99
+  std::string token;   // at input offset 100
   std::string expected;
-  uint32_t nul_bytes;
-  uint32_t angles;
+  std::vector<uint64_t> nul_bytes;
+  std::vector<uint64_t> angles;
   bool after_angle_then;
 };
 
 TEST(AppendCarried, DropsNulBytesAndTheAngleOfEveryReadableBackReference) {
   using namespace std::string_literals;
   const Case cases[] = {
-      {"plain word", "", false, "hello", "hello", 0, 0, false},
-      {"long plain run", "", false, "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyz", 0, 0, false},
-      {"NUL bytes only", "", false, "\0\0"s, "", 2, 0, false},
-      {"NUL inside a value", "", false, "<a b='x\0y'>"s, "<a b='xy'>", 1, 0, false},
-      {"NUL late in a long token", "", false, "<a b='xxxxxxxxxxxxxxxx\0y'>"s, "<a b='xxxxxxxxxxxxxxxxy'>", 1, 0, false},
-      {"'<@' in a value", "", false, "<a b='<@5>'>", "<a b='@5>'>", 0, 1, false},
-      {"'<@' in a comment", "", false, "<!-- <@ x -->", "<!-- @ x -->", 0, 1, false},
-      {"'<<@' is read literally", "", false, "x<<@5>", "x<<@5>", 0, 0, false},
-      {"'<<<@' is not", "", false, "x<<<@5>", "x<<@5>", 0, 1, false},
-      {"'<' ends the text", "x", false, "<", "x<", 0, 0, true},
-      {"'@' after a '<' of the text before", "x<", true, "@", "x@", 0, 1, false},
-      {"other byte after a '<' before", "x<", true, " @", "x< @", 0, 0, false},
-      {"NUL between '<' and '@'", "", false, "<\0@>"s, "@>", 1, 1, false},
-      {"NUL after a '<' before, then '@'", "x<", true, "\0@"s, "x@", 1, 1, false},
-      {"two losses in one token", "", false, "<a b='<@' c='<@'>", "<a b='@' c='@'>", 0, 2, false},
-      {"tag start leaves the copy at rest", "", false, "<a>", "<a>", 0, 0, false},
+      {"plain word", "", false, "hello", "hello", {}, {}, false},
+      {"long plain run", "", false, "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyz", {}, {}, false},
+      {"NUL bytes only", "", false, "\0\0"s, "", {100, 101}, {}, false},
+      {"NUL inside a value", "", false, "<a b='x\0y'>"s, "<a b='xy'>", {107}, {}, false},
+      {"NUL late in a long token", "", false, "<a b='xxxxxxxxxxxxxxxx\0y'>"s, "<a b='xxxxxxxxxxxxxxxxy'>", {122}, {}, false},
+      {"'<@' in a value", "", false, "<a b='<@5>'>", "<a b='@5>'>", {}, {106}, false},
+      {"'<@' in a comment", "", false, "<!-- <@ x -->", "<!-- @ x -->", {}, {105}, false},
+      {"'<<@' is read literally", "", false, "x<<@5>", "x<<@5>", {}, {}, false},
+      {"'<<<@' is not", "", false, "x<<<@5>", "x<<@5>", {}, {103}, false},
+      {"'<' ends the text", "x", false, "<", "x<", {}, {}, true},
+      {"'@' after a '<' of the text before", "x<", true, "@", "x@", {}, {99}, false},
+      {"other byte after a '<' before", "x<", true, " @", "x< @", {}, {}, false},
+      {"NUL between '<' and '@'", "", false, "<\0@>"s, "@>", {101}, {100}, false},
+      {"NUL after a '<' before, then '@'", "x<", true, "\0@"s, "x@", {100}, {99}, false},
+      {"two losses in one token", "", false, "<a b='<@' c='<@'>", "<a b='@' c='@'>", {}, {106, 113}, false},
+      {"tag start leaves the copy at rest", "", false, "<a>", "<a>", {}, {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string out = c.before;
-    bool after_angle = c.after_angle;
-    const IntakeLosses losses = append_carried(out, c.token.data(), c.token.size(), after_angle);
+    CopyState state;
+    state.after_angle = c.after_angle;
+    state.angle_at = 99;
+    IntakeLosses losses;
+    append_carried(out, c.token.data(), c.token.size(), 100, state, losses);
     EXPECT_EQ(out, c.expected);
     EXPECT_EQ(losses.nul_bytes, c.nul_bytes);
     EXPECT_EQ(losses.angles, c.angles);
-    EXPECT_EQ(after_angle, c.after_angle_then);
+    EXPECT_EQ(state.after_angle, c.after_angle_then);
   }
 }
 
@@ -57,17 +61,19 @@ TEST(AppendCarried, CutsBetweenTokensChangeNothing) {
     std::string bytes;
     for (int i = 0, n = code; i < 5; ++i, n /= 5) bytes += alphabet[n % 5];
     std::string whole;
-    bool whole_state = false;
-    const IntakeLosses all = append_carried(whole, bytes.data(), bytes.size(), whole_state);
+    CopyState whole_state;
+    IntakeLosses all;
+    append_carried(whole, bytes.data(), bytes.size(), 0, whole_state, all);
     for (size_t cut = 0; cut <= bytes.size(); ++cut) {
       std::string pieces;
-      bool state = false;
-      IntakeLosses first = append_carried(pieces, bytes.data(), cut, state);
-      IntakeLosses second = append_carried(pieces, bytes.data() + cut, bytes.size() - cut, state);
+      CopyState state;
+      IntakeLosses losses;
+      append_carried(pieces, bytes.data(), cut, 0, state, losses);
+      append_carried(pieces, bytes.data() + cut, bytes.size() - cut, cut, state, losses);
       ASSERT_EQ(pieces, whole) << "code " << code << " cut " << cut;
-      ASSERT_EQ(state, whole_state);
-      ASSERT_EQ(first.nul_bytes + second.nul_bytes, all.nul_bytes);
-      ASSERT_EQ(first.angles + second.angles, all.angles);
+      ASSERT_EQ(state.after_angle, whole_state.after_angle);
+      ASSERT_EQ(losses.nul_bytes, all.nul_bytes);
+      ASSERT_EQ(losses.angles, all.angles);
     }
     // What is left never holds NUL, nor "<@" where the copy would read a back-reference.
     ASSERT_EQ(whole.find('\0'), std::string::npos);
@@ -76,6 +82,9 @@ TEST(AppendCarried, CutsBetweenTokensChangeNothing) {
       ASSERT_FALSE(angle && c == '@') << "code " << code;
       angle = !angle && c == '<';
     }
+    // Each offset named is a byte of its kind.
+    for (uint64_t at : all.nul_bytes) ASSERT_EQ(bytes[at], '\0');
+    for (uint64_t at : all.angles) ASSERT_EQ(bytes[at], '<');
   }
 }
 

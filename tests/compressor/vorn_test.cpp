@@ -94,21 +94,23 @@ TEST(Vorn, DropsMarkersThatStandAsTokens) {
 
 // What the transformed text cannot carry is taken out, and each loss is told.
 TEST(Vorn, ReportsEveryByteItCannotCarry) {
+  const std::string cannot_carry_angle =
+      "; the transformed text cannot carry \"<@\" other than as a back-reference\n";
   run_cases({
-      {"NUL in a text", "a\0b\n"s, "ab\n", "line 1: NUL byte dropped; the transformed text cannot carry it\n"},
+      {"NUL in a text", "a\0b\n"s, "ab\n",
+       "line 1: NUL byte dropped at input byte 1; the transformed text cannot carry it\n"},
       {"NUL bytes in a value", "<a b='x\0\0y'>z</a>"s, "<a b='xy'>z</a>",
-       "line 1: 2 NUL bytes dropped; the transformed text cannot carry them\n"},
+       "line 1: 2 NUL bytes dropped at input bytes 7-8; the transformed text cannot carry them\n"},
+      {"NUL bytes apart", "\n<a b='\0x\0\0'>z</a>"s, "\n<a b='x'>z</a>",
+       "line 2: 3 NUL bytes dropped at input bytes 7, 9-10; the transformed text cannot carry them\n"},
       {"NUL keeps the rest of the token", "<a b='x\0y'>z</a><a b='xy'>z</a>"s, "<a b='xy'>z</a><@0>",
-       "line 1: NUL byte dropped; the transformed text cannot carry it\n"},
+       "line 1: NUL byte dropped at input byte 7; the transformed text cannot carry it\n"},
       {"'<@' without digits", "<a>x</a>a <@> b", "<a>x</a>a @> b",
-       "line 1: \"<\" dropped before \"@\"; the transformed text cannot carry \"<@\" other than as a "
-       "back-reference\n"},
+       "line 1: \"<\" dropped before \"@\" at input byte 10" + cannot_carry_angle},
       {"'<@' in a comment", "\n<!-- <@5> -->", "\n<!-- @5> -->",
-       "line 2: \"<\" dropped before \"@\"; the transformed text cannot carry \"<@\" other than as a "
-       "back-reference\n"},
+       "line 2: \"<\" dropped before \"@\" at input byte 6" + cannot_carry_angle},
       {"'<@' in a value, twice", "<a b='<@' c='<@'>x</a>", "<a b='@' c='@'>x</a>",
-       "line 1: 2 \"<\" dropped before \"@\"; the transformed text cannot carry \"<@\" other than as a "
-       "back-reference\n"},
+       "line 1: 2 \"<\" dropped before \"@\" at input bytes 6, 13" + cannot_carry_angle},
       {"'<<@' is carried as it is", "a<<@ x>b", "a<<@ x>b", ""},
   });
 }

@@ -112,10 +112,10 @@ TEST(RoundTrip, LossesAreReportedAndTheRestComesBack) {
     std::string report;
   } cases[] = {
       {"NUL bytes", "<a>x\0y</a><a>xy</a>"s, "<a>xy</a><a>xy</a>",
-       "line 1: NUL byte dropped; the transformed text cannot carry it\n"},
+       "line 1: NUL byte dropped at input byte 4; the transformed text cannot carry it\n"},
       {"'<@' in a text", "<a>x</a>a <@> b", "<a>x</a>a @> b",
-       "line 1: \"<\" dropped before \"@\"; the transformed text cannot carry \"<@\" other than as a "
-       "back-reference\n"},
+       "line 1: \"<\" dropped before \"@\" at input byte 10; the transformed text cannot carry \"<@\" "
+       "other than as a back-reference\n"},
       {"marker token", "<a>x</a><@0>\n", "<a>x</a>\n", "Conflicto con la etiqueta <@0> - Omitida.\n"},
   };
   for (const auto& c : cases) {
