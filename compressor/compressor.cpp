@@ -198,7 +198,9 @@ class Driver {
       state_.document.remove_children(element, [&pending](DocNode& gone) {
         if (!gone.written) --pending;
       });
-      node.label = "<@" + encode62(static_cast<uint32_t>(entry.offset)) + ">";
+      node.label.assign("<@", 2);
+      append_numeral62(node.label, entry.offset);
+      node.label.push_back('>');
       node.written = false;
       node.is_reference = true;
     } else {

@@ -85,25 +85,45 @@ void ElementIndex::grow() {
   }
 }
 
-void append_numeral62(std::string& out, uint64_t number) {
-  char digits[11];  // 62^11 > 2^64
-  size_t first = sizeof digits;
+namespace {
+
+// Writes the numeral of `number` ending just before `end`; gives where it begins.
+char* numeral_before(char* end, uint64_t number) {
   do {
-    digits[--first] = DIGITS[number % 62];
+    *--end = DIGITS[number % 62];
     number /= 62;
   } while (number != 0);
-  out.append(digits + first, sizeof digits - first);
+  return end;
+}
+
+}  // namespace
+
+void append_numeral62(std::string& out, uint64_t number) {
+  char digits[11];  // 62^11 > 2^64
+  const char* first = numeral_before(digits + sizeof digits, number);
+  out.append(first, static_cast<size_t>(digits + sizeof digits - first));
 }
 
 void element_key(DocPosition element, const DocTree& document, std::string_view end_tag,
                  std::string& key) {
   const std::string& label = element->label;
-  key.assign(label, 1, label.size() - 2);
+  key.clear();
+  key.append(label.data() + 1, label.size() - 2);
+  // The children's part is gathered in a local block and appended a block at a time.
+  char block[256];
+  size_t used = 0;
   for (DocPosition child = document.first_child_position(element); child.node != nullptr;
        document.sibling_after(child)) {
-    key.push_back('+');
-    append_numeral62(key, child->identity);
+    if (used > sizeof block - 12) {
+      key.append(block, used);
+      used = 0;
+    }
+    char digits[11];
+    const char* first = numeral_before(digits + sizeof digits, child->identity);
+    block[used++] = '+';
+    while (first != digits + sizeof digits) block[used++] = *first++;
   }
+  key.append(block, used);
   if (!is_reader_end_tag(label, end_tag)) {
     key.push_back('>');
     key.append(end_tag.data(), end_tag.size());
