@@ -96,7 +96,7 @@ class Driver {
           end_tag(token_text, length);
           break;
         case TOKEN_REFERENCE:
-          // The marker would be read as a back-reference of this text: it is dropped.
+          // unvorn would read a marker of the input as a back-reference: it is dropped.
           std::cerr << "Conflicto con la etiqueta " << std::string_view(token_text, length)
                     << " - Omitida." << std::endl;
           break;
