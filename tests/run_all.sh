@@ -17,3 +17,9 @@ echo "== release build"
 run_suite build -DCMAKE_BUILD_TYPE=Release
 echo "== sanitizer build (address, undefined behaviour)"
 run_suite build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=ON
+
+# ---- Fuzzing: after the unit tests, each fuzz target runs for a bounded time (all
+# at once) in its own clang build. A crash or a timeout fails the run and keeps the
+# input in tests/fuzz/regressions/<target>/.
+echo "== fuzzing (libFuzzer, address and undefined-behaviour sanitizers)"
+tests/fuzz/run_fuzzers.sh 60 build-fuzz

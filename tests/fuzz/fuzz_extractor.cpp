@@ -1,8 +1,9 @@
 // unvorn's restoration of arbitrary bytes given as a named file: no crash, no
 // unbounded nesting or memory (the sanitizers and the fuzzer's limits watch), and the
 // same bytes on every run.
+#include <iostream>
+#include <streambuf>
 #include <string>
-#include <vector>
 
 #include "decompressor.h"
 #include "fuzz_entry.h"
@@ -11,8 +12,10 @@
 
 namespace {
 
-// Far more than any expansion of a 4 KiB input needs but a hostile one.
-constexpr size_t OUTPUT_LIMIT = size_t{16} << 20;
+// Far more than a sound transformed text of 4 KiB restores, and small enough that a
+// hostile one, whose nested expansions can grow without end (with a report for every
+// bad digit in each of them), ends in good time.
+constexpr size_t OUTPUT_LIMIT = size_t{1} << 20;
 
 struct Restored {
   std::string bytes;
@@ -20,7 +23,19 @@ struct Restored {
   bool complete;
 };
 
+// Takes the messages of the standard library's error stream and drops them: a
+// hostile text gets a report for every bad digit in every nested expansion, and
+// writing each to a descriptor would take all the time. (The C stream's reports of
+// cut expansions are few: unvorn stops reporting them one by one.)
+class DroppedMessages : public std::streambuf {
+ protected:
+  int overflow(int byte) override { return traits_type::not_eof(byte); }
+  std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+};
+
 Restored restore(std::string& path) {
+  static DroppedMessages dropped;
+  std::streambuf* standard = std::cerr.rdbuf(&dropped);
   Options options;
   options.input_name = path.data();
   options.input = std::fopen(path.c_str(), "rb");
@@ -31,6 +46,7 @@ Restored restore(std::string& path) {
   bool complete = restore_document(options);
   std::fclose(options.input);
   std::fclose(options.output);
+  std::cerr.rdbuf(standard);
   return {capture.bytes, capture.overflowed, complete};
 }
 
