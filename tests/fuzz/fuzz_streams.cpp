@@ -13,7 +13,9 @@ ssize_t capture_write(void* cookie, const char* data, size_t size) {
   if (capture.bytes.size() + size > capture.limit) {
     capture.overflowed = true;
     errno = ENOSPC;
-    return -1;
+    // A failed write takes nothing: 0, since the C library reads a negative count as
+    // a huge one and writes on past the caller's bytes.
+    return 0;
   }
   capture.bytes.append(data, size);
   return static_cast<ssize_t>(size);
