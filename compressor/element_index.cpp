@@ -1,6 +1,7 @@
 #include "element_index.h"
 
 #include <cstring>
+#include <new>
 
 #include "quick_hash.h"
 
@@ -28,21 +29,22 @@ ElementIndex::ElementIndex() : slots_(FIRST_SLOTS), recent_(RECENT_SLOTS) {}
 uint64_t ElementIndex::hash_of(std::string_view key) { return quick_hash(key); }
 
 bool ElementIndex::holds(const Slot& slot, uint64_t hash, std::string_view key) {
-  return slot.key != nullptr && slot.hash == hash && slot.key_length == key.size() &&
-         std::memcmp(slot.key, key.data(), key.size()) == 0;
+  if (slot.record == nullptr || slot.hash != hash || slot.record->key_length != key.size()) return false;
+  const char* bytes = reinterpret_cast<const char*>(slot.record) + sizeof(Record);
+  return std::memcmp(bytes, key.data(), key.size()) == 0;
 }
 
 const ElementEntry* ElementIndex::find(std::string_view key) const {
   const uint64_t hash = hash_of(key);
   Slot& recent = recent_[hash & (RECENT_SLOTS - 1)];
-  if (holds(recent, hash, key)) return &recent.entry;
+  if (holds(recent, hash, key)) return &recent.record->entry;
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
-    if (slot.key == nullptr) return nullptr;
+    if (slot.record == nullptr) return nullptr;
     if (holds(slot, hash, key)) {
       recent = slot;
-      return &recent.entry;
+      return &slot.record->entry;
     }
   }
 }
@@ -52,25 +54,26 @@ void ElementIndex::insert(std::string_view key, const ElementEntry& entry) {
   const uint64_t hash = hash_of(key);
   const size_t mask = slots_.size() - 1;
   size_t i = hash & mask;
-  while (slots_[i].key != nullptr) i = (i + 1) & mask;
-  Slot& slot = slots_[i];
-  slot.hash = hash;
-  slot.key = store(key);
-  slot.key_length = key.size();
-  slot.entry = entry;
+  while (slots_[i].record != nullptr) i = (i + 1) & mask;
+  slots_[i] = Slot{hash, store(key, entry)};
   ++count_;
 }
 
-const char* ElementIndex::store(std::string_view key) {
-  if (blocks_.empty() || key.size() > block_size_ - block_used_) {
-    block_size_ = key.size() > BLOCK_BYTES ? key.size() : BLOCK_BYTES;
+const ElementIndex::Record* ElementIndex::store(std::string_view key, const ElementEntry& entry) {
+  // Records stay aligned for their head: each takes a whole number of heads' alignment.
+  constexpr size_t ALIGN = alignof(Record);
+  const size_t bytes = (sizeof(Record) + key.size() + ALIGN - 1) / ALIGN * ALIGN;
+  if (blocks_.empty() || bytes > block_size_ - block_used_) {
+    block_size_ = bytes > BLOCK_BYTES ? bytes : BLOCK_BYTES;
+    // new[] of char is aligned for any fundamental type, so for a Record.
     blocks_.emplace_back(new char[block_size_]);
     block_used_ = 0;
   }
   char* at = blocks_.back().get() + block_used_;
-  if (!key.empty()) std::memcpy(at, key.data(), key.size());
-  block_used_ += key.size();
-  return at;
+  block_used_ += bytes;
+  Record* record = ::new (static_cast<void*>(at)) Record{entry, key.size()};
+  if (!key.empty()) std::memcpy(at + sizeof(Record), key.data(), key.size());
+  return record;
 }
 
 void ElementIndex::grow() {
@@ -78,9 +81,9 @@ void ElementIndex::grow() {
   old.swap(slots_);
   const size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
-    if (slot.key == nullptr) continue;
+    if (slot.record == nullptr) continue;
     size_t i = slot.hash & mask;
-    while (slots_[i].key != nullptr) i = (i + 1) & mask;
+    while (slots_[i].record != nullptr) i = (i + 1) & mask;
     slots_[i] = slot;
   }
 }

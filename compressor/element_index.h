@@ -15,30 +15,34 @@ struct ElementEntry {
 };
 
 // Element keys to their first occurrences. Keys are internal and never written, so it
-// is a hash table: open addressing over slots of a hash and a place in a key store that
-// only grows, so a lookup usually touches one slot and the bytes of one key.
+// is a hash table: open addressing over slots of a hash and a record, and the records,
+// each an entry with its key bytes after it, in a store that only grows. A slot is small
+// so that the table stays dense in the cache, and a hit reads the slot and one record.
 // Entries never change once entered.
 class ElementIndex {
  public:
   ElementIndex();
 
-  // The entry of `key`, or null. The pointer stays valid until the next find or insert.
+  // The entry of `key`, or null. The entry stays at its address for the run.
   const ElementEntry* find(std::string_view key) const;
   // Enters a key that find did not give.
   void insert(std::string_view key, const ElementEntry& entry);
   size_t size() const { return count_; }
 
  private:
+  // What a record begins with; the key bytes follow it.
+  struct Record {
+    ElementEntry entry;
+    size_t key_length = 0;
+  };
   struct Slot {
     uint64_t hash = 0;
-    const char* key = nullptr;  // null for an empty slot
-    size_t key_length = 0;
-    ElementEntry entry;
+    const Record* record = nullptr;  // null for an empty slot
   };
 
   static uint64_t hash_of(std::string_view key);
   static bool holds(const Slot& slot, uint64_t hash, std::string_view key);
-  const char* store(std::string_view key);
+  const Record* store(std::string_view key, const ElementEntry& entry);
   void grow();
 
   static constexpr size_t RECENT_SLOTS = 1 << 12;
@@ -48,7 +52,7 @@ class ElementIndex {
   // small table instead of a large one scattered over many pages.
   mutable std::vector<Slot> recent_;
   size_t count_ = 0;
-  // The key bytes, in blocks that never move.
+  // The records, in blocks that never move.
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t block_used_ = 0;
   size_t block_size_ = 0;
