@@ -21,6 +21,7 @@ int32_t scanner_ready = 0;
 int32_t start_state = 0;
 int32_t line_number = 1;
 int32_t spare_setting = 0;
+DirectRead direct_read = {nullptr, nullptr};
 
 }  // namespace scanner_state
 
@@ -93,6 +94,7 @@ void yyensure_buffer_stack() {
 }
 
 void activate_top_buffer() {
+  forget_direct_read();
   InputBuffer* top = top_buffer();
   scan_filled = top->filled;
   scan_position = top->resume_at;
@@ -116,6 +118,7 @@ void set_up_scanner() {
 }
 
 RefillOutcome yy_get_next_buffer(int32_t matched) {
+  forget_direct_read();
   InputBuffer* buffer = top_buffer();
   if (buffer->status == BUFFER_UNREAD) {
     scan_filled = buffer->filled;
@@ -142,6 +145,7 @@ RefillOutcome yy_get_next_buffer(int32_t matched) {
 }
 
 RefillOutcome refill_found_end(int32_t kept) {
+  forget_direct_read();
   InputBuffer* buffer = top_buffer();
   buffer->filled = 0;
   return finish_refill(buffer, static_cast<int32_t>(token_text - buffer->storage), kept, false);
@@ -225,7 +229,10 @@ void pop_buffer() {
 
 void release_buffer(InputBuffer* buffer) {
   if (buffer == nullptr) return;
-  if (buffer == top_buffer()) buffer_stack[top_slot] = nullptr;
+  if (buffer == top_buffer()) {
+    buffer_stack[top_slot] = nullptr;
+    forget_direct_read();
+  }
   if (buffer->owns_bytes) scanner_free(buffer->storage);
   scanner_free(buffer);
 }
@@ -281,6 +288,7 @@ int reset_scanner() {
   }
   scanner_free(buffer_stack);
   buffer_stack = nullptr;
+  forget_direct_read();
   top_slot = 0;
   slot_count = 0;
   scan_position = nullptr;

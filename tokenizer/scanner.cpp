@@ -13,6 +13,18 @@ int32_t token_length = 0;
 
 using namespace scanner_state;
 
+#if defined(__GNUC__)
+#define VORN_LIKELY(x) __builtin_expect(!!(x), 1)
+#define VORN_UNLIKELY(x) __builtin_expect(!!(x), 0)
+#define VORN_INLINE inline __attribute__((always_inline))
+#define VORN_NOINLINE __attribute__((noinline))
+#else
+#define VORN_LIKELY(x) (x)
+#define VORN_UNLIKELY(x) (x)
+#define VORN_INLINE inline
+#define VORN_NOINLINE
+#endif
+
 namespace {
 
 // The kind that next_token returns for each rule, indexed by TokenRule.
@@ -31,9 +43,23 @@ const int KIND_OF_RULE[RULE_COUNT + 1] = {
     TOKEN_NEWLINE,    // RULE_LINE_BREAK
 };
 
-// The walk of one token, from the state it has reached over its bytes so far. It
-// keeps the longest match across refills: that is exactly what walking the pending
-// bytes again would give, so no byte is walked twice.
+// The walk over bytes read keeps its state's row as a byte offset into the table,
+// so that a look-up adds it to the byte's column and nothing else: one shift per
+// change of state is all the arithmetic between one look-up and the next.
+constexpr std::ptrdiff_t ROW_BYTES = BYTE_VALUES * sizeof(int32_t);
+
+VORN_INLINE std::ptrdiff_t row_of(std::ptrdiff_t state) { return state * ROW_BYTES; }
+
+VORN_INLINE std::ptrdiff_t look_up(std::ptrdiff_t row, unsigned char byte) {
+  const char* column = reinterpret_cast<const char*>(transition_table) + byte * sizeof(int32_t);
+  return *reinterpret_cast<const int32_t*>(column + row);
+}
+
+VORN_INLINE bool accepts(std::ptrdiff_t state) { return accept_table[state] != RULE_NONE; }
+
+// The walk of one token on the full road, from the state it has reached over its
+// bytes so far. It keeps the longest match across refills: that is exactly what
+// walking the pending bytes again would give, so no byte is walked twice.
 struct Walk {
   char* begin;           // the token's first byte
   char* pos;             // the next byte to walk
@@ -43,21 +69,20 @@ struct Walk {
   char* match_last;      // the last byte of the longest match
 };
 
-inline void take(Walk& walk, std::ptrdiff_t next) {
+void take(Walk& walk, std::ptrdiff_t next) {
   walk.state = next;
-  if (accept_table[next] != RULE_NONE) {
+  if (accepts(next)) {
     walk.match_state = static_cast<int32_t>(next);
     walk.match_last = walk.pos;
   }
   ++walk.pos;
 }
 
-// Walks the bytes held in the block, the first of which, `byte`, the caller has at
-// hand. Returns false when the walk stops inside them; true when it has reached
-// their end, at walk.held_end.
-inline bool walk_held_bytes(Walk& walk, unsigned char byte) {
-  for (;; byte = static_cast<unsigned char>(*walk.pos)) {
-    std::ptrdiff_t next = transition_table[walk.state][byte];
+// Walks the bytes held in the block from walk.pos on. Returns false when the walk
+// stops inside them; true when it has reached their end, at walk.held_end.
+bool walk_held_bytes(Walk& walk) {
+  for (;;) {
+    std::ptrdiff_t next = transition_table[walk.state][static_cast<unsigned char>(*walk.pos)];
     if (next == END_OF_BUFFER_STATE) {
       if (walk.pos == walk.held_end) return true;
       // A NUL byte of the input, scanned like any other byte.
@@ -70,42 +95,100 @@ inline bool walk_held_bytes(Walk& walk, unsigned char byte) {
   }
 }
 
-// The refill's common case, inline: read one byte, append it, and go on walking in
-// the same state, up to `room` bytes. The walk tests no bound: each byte read is
-// walked as soon as it is stored. Returns false when the walk stops on a byte read
-// (the byte stays held after the token); true when the room is used up or the read
-// reported the end, with *ended telling which.
-inline bool walk_read_bytes(Walk& walk, std::FILE* input, int32_t room, bool* ended) {
-  char* pos = walk.pos;
-  bool stopped = false;
-  *ended = false;
-  for (; room > 0; --room) {
+enum ReadEnd {
+  READ_STOPPED,    // the walk stopped on the byte at pos, which was read and stored
+  READ_ROOM_USED,  // pos reached the limit: the refill must move or grow the block
+  READ_ENDED,      // the stream reported its end (or a failure) at pos
+};
+
+// Where the walk over bytes read one at a time stands when it returns.
+struct ReadWalk {
+  char* pos;
+  std::ptrdiff_t state;
+  char* match_last;
+  int32_t match_state;
+  ReadEnd end;
+};
+
+// The refill's common case, without a call: read one byte, store it at `block`, walk
+// it, and go on, until the walk stops or the next byte would go to `limit`. The walk
+// tests no bound but the limit: each byte read is walked as soon as it is stored.
+//
+// Most bytes leave the state as it is (words, runs of separators, names, quoted
+// values, comments). The loop is written so that such a byte depends on nothing the
+// previous look-up gave: the state stays in a register, and only the comparison with
+// the look-up's result, a well-predicted branch, waits for it. A run in an accepting
+// state extends the longest match to its last byte, so the match is brought up to
+// date where a run ends rather than at each of its bytes; the state's accept entry
+// is looked up once, on entering it, and holds for the whole run.
+VORN_INLINE ReadWalk walk_read_bytes(std::FILE* input, char* const block, char* const limit,
+                                     std::ptrdiff_t state, char* match_last,
+                                     int32_t match_state) {
+  std::ptrdiff_t row = row_of(state);
+  bool accepting = accepts(state);
+  ReadEnd end = READ_ROOM_USED;
+  char* pos = block;
+  while (pos != limit) {
     const int c = read_byte(input);
-    if (c == EOF) {
-      *ended = true;
+    if (VORN_UNLIKELY(c == EOF)) {
+      end = READ_ENDED;
       break;
     }
     *pos = static_cast<char>(c);
-    std::ptrdiff_t next = transition_table[walk.state][static_cast<unsigned char>(c)];
-    if (next == END_OF_BUFFER_STATE) {
-      next = nul_transition_table[walk.state];
+    std::ptrdiff_t next = look_up(row, static_cast<unsigned char>(c));
+    if (VORN_LIKELY(next == state)) {
+      ++pos;
+      continue;
     }
-    if (next <= 0) {
-      stopped = true;
-      break;
+    // The run of `state` ends with the byte before this one.
+    if (accepting) {
+      match_last = pos - 1;
+      match_state = static_cast<int32_t>(state);
     }
-    walk.state = next;
-    if (accept_table[next] != RULE_NONE) {
-      walk.match_state = static_cast<int32_t>(next);
-      walk.match_last = pos;
+    if (VORN_UNLIKELY(next <= END_OF_BUFFER_STATE)) {
+      // A NUL byte of the input takes the NUL-transition table; anything else stops.
+      if (next != END_OF_BUFFER_STATE || (next = nul_transition_table[state]) == NO_STATE) {
+        return {pos, state, match_last, match_state, READ_STOPPED};
+      }
+    }
+    state = next;
+    row = row_of(next);
+    accepting = accepts(next);
+    if (accepting) {
+      match_last = pos;
+      match_state = static_cast<int32_t>(next);
     }
     ++pos;
   }
-  walk.pos = pos;
-  walk.held_end = stopped ? pos + 1 : pos;
+  if (accepting) {
+    match_last = pos - 1;
+    match_state = static_cast<int32_t>(state);
+  }
+  return {pos, state, match_last, match_state, end};
+}
+
+// Takes over a read walk that has returned: the bytes held now end after its last
+// byte, with the two NUL end bytes behind them.
+void take_read(Walk& walk, const ReadWalk& read) {
+  walk.pos = read.pos;
+  walk.state = read.state;
+  walk.match_last = read.match_last;
+  walk.match_state = read.match_state;
+  walk.held_end = read.end == READ_STOPPED ? read.pos + 1 : read.pos;
   walk.held_end[0] = 0;
   walk.held_end[1] = 0;
-  return !stopped;
+}
+
+// The bytes the walk may still store from held_end on, one per read, before the
+// refill must run: up to the block's end, and short of filling the block with the
+// pending token (then the block must grow first). Null when the buffer does not
+// read from a stream at present, so that only the refill may decide what comes next.
+char* read_limit(const InputBuffer* buffer, const char* begin) {
+  if (!buffer->refillable || buffer->status != BUFFER_IN_USE) return nullptr;
+  char* const block_end = buffer->storage + buffer->capacity;
+  // begin + capacity - 1 when the token starts at the block's first byte; further
+  // into the block, that bound lies at or past the block's end.
+  return begin == buffer->storage ? block_end - 1 : block_end;
 }
 
 // Hands the pending bytes to the refill (or, when a read the walk made reported
@@ -126,59 +209,139 @@ RefillOutcome hand_over_to_refill(Walk& walk, InputBuffer*& buffer, bool read_re
   return outcome;
 }
 
+// Makes the token from walk.begin current, after the walk has stopped at walk.pos
+// (or, with REFILL_DRAIN, at the end of the held bytes), and returns its kind. Sets
+// up the direct read for the next walk when the buffer allows it.
+int hand_out(const Walk& walk, const InputBuffer* buffer) {
+  scan_filled = static_cast<int32_t>(walk.held_end - buffer->storage);
+  std::ptrdiff_t state = walk.state;
+  char* end = walk.pos;
+  if (accept_table[state] == RULE_NONE) {
+    // Back up to the longest match; the bytes after it are scanned again.
+    state = walk.match_state;
+    end = walk.match_last + 1;
+  }
+  token_text = walk.begin;
+  token_length = static_cast<int32_t>(end - walk.begin);
+  held_byte = *end;
+  *end = 0;
+  scan_position = end;
+  char* const limit = read_limit(buffer, end);
+  if (limit != nullptr && walk.held_end == end + 1 && walk.held_end < limit) {
+    direct_read = DirectRead{buffer->storage, limit};
+  }
+  return KIND_OF_RULE[accept_table[state]];
+}
+
+// A caller released the current buffer: there is nothing to read.
+int no_current_buffer() {
+  static char no_text[1] = {0};
+  token_text = no_text;
+  token_length = 0;
+  return TOKEN_END;
+}
+
+// The walk on the full road, for everything but the common case: the first call,
+// bytes held from a back-up, NUL bytes among them, refills that move or grow the
+// block, the end of the input, a released buffer. Goes on with `walk` when
+// `begun`: it then stands at the end of the held bytes, and `read`, when not null,
+// is the read walk it made last.
+VORN_NOINLINE int walk_full_road(Walk walk, bool begun, const ReadWalk* read) {
+  forget_direct_read();
+  if (!scanner_ready) set_up_scanner();
+  InputBuffer* buffer = top_buffer();
+  for (;;) {
+    bool at_held_end = true;
+    if (!begun) {
+      if (buffer == nullptr) return no_current_buffer();
+      // The first byte is taken from held_byte rather than read back from the block.
+      *scan_position = held_byte;
+      walk = Walk{scan_position, scan_position, buffer->storage + scan_filled,
+                  start_state,   NO_STATE,      nullptr};
+      at_held_end = walk_held_bytes(walk);
+      read = nullptr;
+    }
+    begun = false;
+
+    RefillOutcome outcome = REFILL_MORE;
+    while (at_held_end) {
+      bool read_reported_end = false;
+      if (read != nullptr) {
+        read_reported_end = read->end == READ_ENDED;
+        read = nullptr;
+      } else if (char* const limit = read_limit(buffer, walk.begin);
+                 limit != nullptr && walk.held_end < limit) {
+        const ReadWalk more = walk_read_bytes(token_input, walk.held_end, limit, walk.state,
+                                              walk.match_last, walk.match_state);
+        take_read(walk, more);
+        if (more.end == READ_STOPPED) break;
+        read_reported_end = more.end == READ_ENDED;
+      }
+      outcome = hand_over_to_refill(walk, buffer, read_reported_end);
+      if (outcome != REFILL_MORE) break;
+      at_held_end = walk_held_bytes(walk);
+    }
+
+    if (outcome != REFILL_END) {
+      // REFILL_DRAIN: the input has ended, and the held bytes are all there is.
+      if (outcome == REFILL_DRAIN) walk.pos = walk.held_end;
+      return hand_out(walk, buffer);
+    }
+    scan_position = token_text;
+    token_length = 0;
+    if (end_of_input_hook()) return TOKEN_END;
+    // The hook asked for more input: start over on whatever buffer is current.
+    buffer = top_buffer();
+  }
+}
+
 }  // namespace
 
 int next_token() {
-  if (!scanner_ready) set_up_scanner();
-
-  for (;;) {
-    InputBuffer* buffer = top_buffer();
-    if (buffer == nullptr) {
-      // A caller released the current buffer: there is nothing to read.
-      static char no_text[1] = {0};
-      token_text = no_text;
-      token_length = 0;
-      return TOKEN_END;
-    }
-    // The first byte is taken from held_byte rather than read back from the block.
-    const char first = held_byte;
-    *scan_position = first;
-    Walk walk{scan_position, scan_position, buffer->storage + scan_filled,
-              start_state,   NO_STATE,      nullptr};
-    RefillOutcome outcome = REFILL_MORE;
-
-    bool at_held_end = walk_held_bytes(walk, static_cast<unsigned char>(first));
-    while (at_held_end) {
-      const int32_t room = room_to_append(buffer, walk.begin, walk.held_end);
-      bool read_reported_end = false;
-      if (room > 0 && !walk_read_bytes(walk, token_input, room, &read_reported_end)) break;
-      outcome = hand_over_to_refill(walk, buffer, read_reported_end);
-      if (outcome != REFILL_MORE) break;
-      at_held_end = walk_held_bytes(walk, static_cast<unsigned char>(*walk.pos));
-    }
-
-    if (outcome == REFILL_END) {
-      scan_position = token_text;
-      token_length = 0;
-      if (end_of_input_hook()) return TOKEN_END;
-      continue;
-    }
-    // REFILL_DRAIN: the input has ended, and the held bytes are all there is.
-    if (outcome == REFILL_DRAIN) walk.pos = walk.held_end;
-
-    scan_filled = static_cast<int32_t>(walk.held_end - buffer->storage);
-    std::ptrdiff_t state = walk.state;
-    char* end = walk.pos;
-    if (accept_table[state] == RULE_NONE) {
-      // Back up to the longest match; the bytes after it are scanned again.
-      state = walk.match_state;
-      end = walk.match_last + 1;
-    }
-    token_text = walk.begin;
-    token_length = static_cast<int32_t>(end - walk.begin);
-    held_byte = *end;
-    *end = 0;
-    scan_position = end;
-    return KIND_OF_RULE[accept_table[state]];
+  // The common case, on the direct read that the last call set up: the one byte held
+  // is the byte after the last token, and the bytes after it are read straight into
+  // the block behind it. Everything else takes the full road.
+  char* const limit = direct_read.limit;
+  if (VORN_UNLIKELY(limit == nullptr)) return walk_full_road(Walk{}, false, nullptr);
+  char* const begin = scan_position;
+  const unsigned char first = static_cast<unsigned char>(held_byte);
+  *begin = static_cast<char>(first);
+  const std::ptrdiff_t after_first = look_up(row_of(start_state), first);
+  if (VORN_UNLIKELY(after_first <= END_OF_BUFFER_STATE)) {
+    // A NUL byte of the input.
+    return walk_full_road(Walk{}, false, nullptr);
   }
+  char* const match_first = accepts(after_first) ? begin : nullptr;
+  const ReadWalk read =
+      walk_read_bytes(token_input, begin + 1, limit, after_first, match_first,
+                      match_first ? static_cast<int32_t>(after_first) : NO_STATE);
+  char* end = read.pos;
+  if (VORN_UNLIKELY(read.end != READ_STOPPED)) {
+    Walk walk{begin, end, end, read.state, read.match_state, read.match_last};
+    end[0] = 0;
+    end[1] = 0;
+    return walk_full_road(walk, true, &read);
+  }
+  // The byte at `end` stopped the walk and stays held after the token.
+  char* const held_end = end + 1;
+  held_end[0] = 0;
+  held_end[1] = 0;
+  scan_filled = static_cast<int32_t>(held_end - direct_read.block);
+  std::ptrdiff_t state = read.state;
+  if (VORN_UNLIKELY(accept_table[state] == RULE_NONE)) {
+    // Back up to the longest match; the bytes after it are scanned again, on the
+    // full road, since more than one byte is now held.
+    state = read.match_state;
+    end = read.match_last + 1;
+    forget_direct_read();
+  } else if (VORN_UNLIKELY(held_end >= limit)) {
+    // Too close to the block's end for another direct read.
+    forget_direct_read();
+  }
+  token_text = begin;
+  token_length = static_cast<int32_t>(end - begin);
+  held_byte = *end;
+  *end = 0;
+  scan_position = end;
+  return KIND_OF_RULE[accept_table[state]];
 }

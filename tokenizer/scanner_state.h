@@ -20,6 +20,20 @@ extern int32_t start_state;    // 0 until the set-up
 extern int32_t line_number;
 extern int32_t spare_setting;
 
+// What the next walk needs to read bytes straight into the block, set by next_token
+// when it hands out a token while the current buffer reads from a stream and holds
+// no byte but the one after that token. The walk may then store the bytes it reads
+// from scan_position + 1 on, up to but not including `limit`, with no refill and no
+// look at the buffer record. Anything that changes the current buffer, its block or
+// its status clears it, and the next walk takes the full road.
+struct DirectRead {
+  char* block;  // the current buffer's storage
+  char* limit;  // null: the next walk goes through the buffer record and the refill
+};
+extern DirectRead direct_read;
+
+inline void forget_direct_read() { direct_read.limit = nullptr; }
+
 inline InputBuffer* top_buffer() { return buffer_stack ? buffer_stack[top_slot] : nullptr; }
 
 // The capacity a block grows to: twice the old one, or, where that passes the
