@@ -134,12 +134,22 @@ class Driver {
     const uint32_t line = state_.line;
     if (!state_.pending_text.empty()) {
       // A back-reference may stand right after the text only if it would be read as one.
-      node.reference_fits = add_text(state_)->ends_clean;
+      node.reference_fits = attach_text()->ends_clean;
     }
     state_.current_element = state_.document.add_last_child(state_.current_element, std::move(node));
     ++state_.pending_count;
+    const std::string& label = state_.current_element->label;
+    const size_t key_start = keys_.size();
+    open_element_key(label, keys_);
     // The label keeps its place until the element is closed, when the entry goes.
-    state_.open_tags.push_back(OpenTag{tag_name(state_.current_element->label), line});
+    state_.open_tags.push_back(OpenTag{tag_name(label), line, key_start});
+  }
+
+  // add_text, and the text's identity into the key of the element it belongs to.
+  const TextEntry* attach_text() {
+    const TextEntry* entry = add_text(state_);
+    if (state_.current_element != state_.cursors.top) append_child_identity(entry->offset, keys_);
+    return entry;
   }
 
   void end_tag(const char* bytes, size_t length) {
@@ -158,12 +168,14 @@ class Driver {
       std::cerr << open.line << ": " << open.name << " (inicio)" << std::endl;
       std::cerr << state_.line << ": " << name << " (cierre)" << std::endl;
     }
+    const size_t key_start = open.key_start;
     state_.open_tags.pop_back();
-    if (!state_.pending_text.empty()) add_text(state_);
+    if (!state_.pending_text.empty()) attach_text();
 
     const DocPosition element = state_.current_element;
-    element_key(element, state_.document, end_token_, key_);
-    const ElementEntry* found = state_.elements.find(key_);
+    close_element_key(element->label, end_token_, keys_);
+    const std::string_view key(keys_.data() + key_start, keys_.size() - key_start);
+    const ElementEntry* found = state_.elements.find(key);
     if (found != nullptr) {
       repeat(element, *found);
     } else {
@@ -171,13 +183,19 @@ class Driver {
       DocNode& node = *element;
       const bool extractable = state_.output.write_end_tag(end_token_, node.tracked);
       node.identity = static_cast<uint64_t>(node.offset);
-      state_.elements.insert(key_, ElementEntry{node.identity, extractable});
+      state_.elements.insert(key, ElementEntry{node.identity, extractable});
       // Everything inside is written and the key holds what the parent needs of it:
-      // the subtree can go, which keeps the tree to the open elements and their children.
+      // the subtree can go, which keeps the tree to the open elements and their children,
+      // and so can the start tag, which nothing reads again.
       state_.document.remove_children(element);
+      std::string().swap(node.label);
       state_.cursors.last_written = element;
     }
+    keys_.resize(key_start);
     state_.current_element = state_.document.parent_of(element);
+    if (state_.current_element != state_.cursors.top) {
+      append_child_identity(element->identity, keys_);
+    }
     // Once an element's start tag is written it can no longer repeat an earlier one, so
     // what is pending inside it is settled: writing it now gives the same bytes as
     // later, and keeps a document of nothing but repeats from piling up pending nodes.
@@ -238,7 +256,9 @@ class Driver {
   uint64_t token_at_ = 0;      // where the current token begins in the input
   IntakeLosses losses_;        // of the current token
   std::string end_token_;      // the end tag being read
-  std::string key_;        // the key of the element being closed
+  // The keys of the open elements, each from its start tag up to the children read so
+  // far, the innermost last: a key is complete at its end tag without a walk.
+  std::string keys_;
 };
 
 }  // namespace

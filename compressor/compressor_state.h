@@ -1,5 +1,6 @@
 #pragma once
 // The state of one run of the compressor, owned by compress_document.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -16,6 +17,7 @@
 struct OpenTag {
   std::string_view name;  // tag_name of its start tag, inside the label of its node
   uint32_t line = 0;      // the line its start tag was read on
+  size_t key_start = 0;   // where its key begins in the keys being built
 };
 
 struct CompressorState {

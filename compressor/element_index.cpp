@@ -107,28 +107,32 @@ void append_numeral62(std::string& out, uint64_t number) {
   out.append(first, static_cast<size_t>(digits + sizeof digits - first));
 }
 
-void element_key(DocPosition element, const DocTree& document, std::string_view end_tag,
-                 std::string& key) {
-  const std::string& label = element->label;
-  key.clear();
+void open_element_key(std::string_view label, std::string& key) {
   key.append(label.data() + 1, label.size() - 2);
-  // The children's part is gathered in a local block and appended a block at a time.
-  char block[256];
-  size_t used = 0;
-  for (DocPosition child = document.first_child_position(element); child.node != nullptr;
-       document.sibling_after(child)) {
-    if (used > sizeof block - 12) {
-      key.append(block, used);
-      used = 0;
-    }
-    char digits[11];
-    const char* first = numeral_before(digits + sizeof digits, child->identity);
-    block[used++] = '+';
-    while (first != digits + sizeof digits) block[used++] = *first++;
-  }
-  key.append(block, used);
+}
+
+void append_child_identity(uint64_t identity, std::string& key) {
+  char digits[12];  // "+" and at most 11 digits
+  char* first = numeral_before(digits + sizeof digits, identity);
+  *--first = '+';
+  key.append(first, static_cast<size_t>(digits + sizeof digits - first));
+}
+
+void close_element_key(std::string_view label, std::string_view end_tag, std::string& key) {
   if (!is_reader_end_tag(label, end_tag)) {
     key.push_back('>');
     key.append(end_tag.data(), end_tag.size());
   }
+}
+
+void element_key(DocPosition element, const DocTree& document, std::string_view end_tag,
+                 std::string& key) {
+  const std::string& label = element->label;
+  key.clear();
+  open_element_key(label, key);
+  for (DocPosition child = document.first_child_position(element); child.node != nullptr;
+       document.sibling_after(child)) {
+    append_child_identity(child->identity, key);
+  }
+  close_element_key(label, end_tag, key);
 }

@@ -58,6 +58,14 @@ class ElementIndex {
   size_t block_size_ = 0;
 };
 
+// The pieces of an element key, for a caller that builds it as the element is read:
+// open_element_key appends the start tag without its first and last byte, then
+// append_child_identity "+" and the base-62 identity of each child in turn, then
+// close_element_key what the end tag adds (see element_key).
+void open_element_key(std::string_view label, std::string& key);
+void append_child_identity(uint64_t identity, std::string& key);
+void close_element_key(std::string_view label, std::string_view end_tag, std::string& key);
+
 // Builds into `key` the key of the element at `element`, closed by `end_tag`: its start
 // tag without its first and last byte, then "+" and the identity of each child in base
 // 62. When the end tag is not the one the extractor looks for ("</" + name + ">"), ">"
