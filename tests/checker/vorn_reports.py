@@ -103,7 +103,7 @@ def carried_document(document, report):
             problems.append(f"input byte {offset} is reported as a NUL byte and is not one")
     for offset in report.angle_offsets:
         follower = offset + 1
-        while follower < len(document) and document[follower] == 0:
+        while follower < len(document) and document[follower] == 0 and follower in dropped:
             follower += 1
         if offset >= len(document) or document[offset] != ord("<") or \
                 follower >= len(document) or document[follower] != ord("@"):

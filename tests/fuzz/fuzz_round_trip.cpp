@@ -129,14 +129,6 @@ std::string carried_bytes(const std::string& input, const Reports& reports) {
     fuzz_require(!dropped[offset], "no byte is reported twice");
     dropped[offset] = true;
   }
-  for (uint64_t offset : reports.angle_offsets) {
-    fuzz_require(offset < input.size() && input[offset] == '<', "a reported \"<\" is a \"<\"");
-    size_t next = offset + 1;
-    while (next < input.size() && input[next] == '\0') ++next;
-    fuzz_require(next < input.size() && input[next] == '@', "a reported \"<\" stands before an \"@\"");
-    fuzz_require(!dropped[offset], "no byte is reported twice");
-    dropped[offset] = true;
-  }
   size_t marker = 0;
   size_t at = 0;
   for (const ReferenceToken& token : reference_tokens(input)) {
@@ -149,6 +141,15 @@ std::string carried_bytes(const std::string& input, const Reports& reports) {
     at += token.length;
   }
   fuzz_require(marker == reports.markers.size(), "only marker tokens of the input are reported as markers");
+  // The "@" follows in what is carried: NUL bytes and marker tokens may stand between.
+  for (uint64_t offset : reports.angle_offsets) {
+    fuzz_require(offset < input.size() && input[offset] == '<', "a reported \"<\" is a \"<\"");
+    fuzz_require(!dropped[offset], "no byte is reported twice");
+    size_t next = offset + 1;
+    while (next < input.size() && dropped[next]) ++next;
+    fuzz_require(next < input.size() && input[next] == '@', "a reported \"<\" stands before an \"@\"");
+    dropped[offset] = true;
+  }
   std::string carried;
   for (size_t i = 0; i < input.size(); ++i) {
     if (!dropped[i]) carried.push_back(input[i]);
