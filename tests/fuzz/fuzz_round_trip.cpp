@@ -150,9 +150,18 @@ std::string carried_bytes(const std::string& input, const Reports& reports) {
     fuzz_require(next < input.size() && input[next] == '@', "a reported \"<\" stands before an \"@\"");
     dropped[offset] = true;
   }
+  // No "<" is dropped that unvorn's copy would not take for the start of a
+  // back-reference: right before it, the copy must be at rest, not just after a "<"
+  // (which writes the next byte unexamined).
+  std::vector<bool> angle_dropped(input.size(), false);
+  for (uint64_t offset : reports.angle_offsets) angle_dropped[offset] = true;
   std::string carried;
+  bool after_angle = false;
   for (size_t i = 0; i < input.size(); ++i) {
-    if (!dropped[i]) carried.push_back(input[i]);
+    if (angle_dropped[i]) fuzz_require(!after_angle, "a \"<\" is dropped only where the copy would read \"<@\"");
+    if (dropped[i]) continue;
+    carried.push_back(input[i]);
+    after_angle = !after_angle && input[i] == '<';
   }
   return carried;
 }
