@@ -14,6 +14,18 @@ inline bool has_special(uint64_t word) {
   return (((word - ONES) & ~word) | ((angles - ONES) & ~angles)) & HIGHS;
 }
 
+// Where the first NUL or "<" at or after `i` stands, or `length` when there is none.
+inline size_t next_special(const char* bytes, size_t i, size_t length) {
+  uint64_t word;
+  while (i + 8 <= length) {
+    std::memcpy(&word, bytes + i, 8);
+    if (has_special(word)) break;
+    i += 8;
+  }
+  while (i < length && bytes[i] != '\0' && bytes[i] != '<') ++i;
+  return i;
+}
+
 }  // namespace
 
 void append_carried(std::string& out, const char* bytes, size_t length, uint64_t at, CopyState& state,
@@ -23,13 +35,7 @@ void append_carried(std::string& out, const char* bytes, size_t length, uint64_t
   size_t i = 0;
   while (i < length) {
     if (!copy.after_angle) {
-      // Pass eight ordinary bytes at a time.
-      uint64_t word;
-      while (i + 8 <= length) {
-        std::memcpy(&word, bytes + i, 8);
-        if (has_special(word)) break;
-        i += 8;
-      }
+      i = next_special(bytes, i, length);
       if (i == length) break;
     }
     const char c = bytes[i];
@@ -46,7 +52,7 @@ void append_carried(std::string& out, const char* bytes, size_t length, uint64_t
         out.pop_back();
         losses.angles.push_back(copy.angle_at);
       }
-    } else if (c == '<') {
+    } else {
       copy.after_angle = true;
       copy.angle_at = at + i;
     }
