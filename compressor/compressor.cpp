@@ -190,6 +190,14 @@ class Driver {
       state_.document.remove_children(element);
       std::string().swap(node.label);
       state_.cursors.last_written = element;
+      // The siblings before it are written too, and the parent's key holds what it needs
+      // of them: they go as well, so an element of many parts keeps no trail of them.
+      const DocPosition parent = state_.document.parent_of(element);
+      for (DocPosition s = state_.document.first_child_position(parent); s != element;) {
+        const DocPosition done = s;
+        state_.document.sibling_after(s);
+        state_.document.remove_subtree(done);
+      }
     }
     keys_.resize(key_start);
     state_.current_element = state_.document.parent_of(element);
