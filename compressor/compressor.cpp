@@ -128,17 +128,16 @@ class Driver {
   }
 
   void start_tag(const char* bytes, size_t length) {
-    DocNode node;
+    // A back-reference may stand right after the text only if it would be read as one.
+    const bool reference_fits = state_.pending_text.empty() || attach_text()->ends_clean;
+    state_.current_element = state_.document.emplace_last_child(state_.current_element);
+    DocNode& node = *state_.current_element;
+    node.reference_fits = reference_fits;
     CopyState rest;
     take_carried(node.label, bytes, length, rest);
     const uint32_t line = state_.line;
-    if (!state_.pending_text.empty()) {
-      // A back-reference may stand right after the text only if it would be read as one.
-      node.reference_fits = attach_text()->ends_clean;
-    }
-    state_.current_element = state_.document.add_last_child(state_.current_element, std::move(node));
     ++state_.pending_count;
-    const std::string& label = state_.current_element->label;
+    const std::string& label = node.label;
     const size_t key_start = keys_.size();
     open_element_key(label, keys_);
     // The label keeps its place until the element is closed, when the entry goes.
@@ -162,8 +161,8 @@ class Driver {
     take_carried(end_token_, bytes, length, rest);
 
     const OpenTag& open = state_.open_tags.back();
-    const std::string_view name = tag_name(end_token_);
-    if (name != open.name) {
+    if (!tag_has_name(end_token_, open.name)) {
+      const std::string_view name = tag_name(end_token_);
       report_line("Error mal formado!");
       std::cerr << open.line << ": " << open.name << " (inicio)" << std::endl;
       std::cerr << state_.line << ": " << name << " (cierre)" << std::endl;

@@ -26,3 +26,12 @@ std::string_view tag_name(std::string_view tag) {
   while (end < limit && NAME_BYTES[static_cast<unsigned char>(tag[end])]) ++end;
   return tag.substr(first, end - first);
 }
+
+bool tag_has_name(std::string_view tag, std::string_view name) {
+  if (tag.size() < 2) return name.empty();
+  const size_t first = tag[1] == '/' ? 2 : 1;
+  const size_t limit = tag.size() - 1;
+  const size_t end = first + name.size();
+  if (end > limit || tag.compare(first, name.size(), name) != 0) return false;
+  return end == limit || !NAME_BYTES[static_cast<unsigned char>(tag[end])];
+}

@@ -64,22 +64,20 @@ const TextEntry* add_text(CompressorState& state) {
     fresh.ends_clean = text_ends_outside_tags(fresh.text);
     TextEntry* entry = state.texts.insert(search.key, std::move(fresh));
 
-    DocNode node;
+    state.output.write_new_text(entry->text, entry);
+    DocNode& node = *state.document.emplace_last_child(state.current_element);
     node.text = entry;
     node.offset = static_cast<int64_t>(entry->offset);
     node.identity = entry->offset;
     node.written = true;
     node.use_text = true;
-    state.output.write_new_text(entry->text, entry);
-    state.document.add_last_child(state.current_element, std::move(node));
     found = entry;
   } else {
-    DocNode node;
+    DocNode& node = *state.document.emplace_last_child(state.current_element);
     node.text = found;
     node.identity = found->offset;
     node.is_reference = true;
     node.use_text = found->full;
-    state.document.add_last_child(state.current_element, std::move(node));
     ++state.pending_count;
   }
   state.pending_text.clear();

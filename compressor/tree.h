@@ -99,9 +99,15 @@ class tree {
   // The new node becomes the last child of p's node, in constant time.
   template <typename Value>
   position add_last_child(position p, Value&& x) {
+    return emplace_last_child(p, std::forward<Value>(x));
+  }
+
+  // The same with the payload made in place from `args`: no payload is copied or moved.
+  template <typename... Args>
+  position emplace_last_child(position p, Args&&... args) {
     TREE_CHECK(p.node != head, "position.node!=head");
     tree_node* n = p.node;
-    tree_node* fresh = make_node(std::forward<Value>(x));
+    tree_node* fresh = make_node(std::forward<Args>(args)...);
     fresh->up = n;
     fresh->sibling_prev = n->child_last;
     if (n->child_last) {
@@ -198,8 +204,8 @@ class tree {
   }
 
  private:
-  template <typename Value>
-  tree_node* make_node(Value&& x) {
+  template <typename... Args>
+  tree_node* make_node(Args&&... args) {
     tree_node* fresh = spare;
     if (fresh) {
       spare = fresh->sibling_next;
@@ -207,7 +213,7 @@ class tree {
     } else {
       fresh = new tree_node;
     }
-    ::new (static_cast<void*>(&fresh->payload)) Payload(std::forward<Value>(x));
+    ::new (static_cast<void*>(&fresh->payload)) Payload(std::forward<Args>(args)...);
     return fresh;
   }
 
