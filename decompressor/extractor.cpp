@@ -5,6 +5,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "command_line.h"
 
@@ -13,6 +14,12 @@ namespace {
 // Cuts beyond this many are counted but not each reported, so that a damaged file
 // cannot flood standard error.
 constexpr uint64_t REPORTED_CUTS = 20;
+
+// Past its first NUL byte nothing of an expansion is written, however much more of it
+// there is. One that holds a NUL is handed over to the sink once it is this long,
+// without waiting for the hold to fill, so that a damaged file cannot make every
+// reference expand a long run of bytes that nobody will see.
+constexpr size_t NUL_HAND_OVER_BYTES = size_t{64} << 10;
 
 // A processing instruction, a comment or an empty-element tag: it belongs to a text.
 // `tag` is complete: it begins with "<" and ends with ">".
@@ -38,6 +45,7 @@ bool Extractor::extract(uint32_t offset, std::string& result, ExpansionSink* sin
   sink_ = sink;
   hold_bytes_ = hold_bytes;
   dropped_ = 0;
+  nul_checked_ = result.size();
   // Every extraction leaves the stack, the end tags and the offset set empty.
 
   enter(offset);
@@ -121,6 +129,16 @@ Extractor::Step Extractor::advance_top() {
 bool Extractor::enter(uint32_t offset) {
   if (frames_.empty()) {
     active_.insert(offset);
+  } else if (cuts_ >= limits_.cut_budget) {
+    if (cuts_ == limits_.cut_budget) {
+      const char* program = program_name();
+      print_to(stderr,
+               "%s%safter %" PRIu64 " back-references cut short, no back-reference inside an "
+               "element is expanded any more\n",
+               program, *program ? ": " : "", cuts_);
+    }
+    ++cuts_;
+    return false;
   } else if (frames_.size() >= limits_.max_depth && !active_.contains(offset)) {
     report_cut("the back-reference to offset %" PRIu32 " inside the element at offset %" PRIu32
                " would nest deeper than %" PRIu32 " levels; it expands to nothing",
@@ -176,10 +194,19 @@ std::string_view Extractor::end_tag() const {
 }
 
 bool Extractor::hand_over_if_full() {
-  if (sink_ == nullptr || result_->size() < hold_bytes_) return true;
+  if (sink_ == nullptr) return true;
+  if (result_->size() < hold_bytes_) {
+    if (result_->size() < NUL_HAND_OVER_BYTES) return true;
+    if (nul_checked_ > result_->size()) nul_checked_ = result_->size();
+    const size_t unchecked = result_->size() - nul_checked_;
+    bool nul = std::memchr(result_->data() + nul_checked_, '\0', unchecked) != nullptr;
+    nul_checked_ = result_->size();
+    if (!nul) return true;
+  }
   bool wanted = sink_->take(*result_);
   dropped_ += result_->size();
   result_->clear();
+  nul_checked_ = 0;
   return wanted;
 }
 

@@ -27,6 +27,10 @@ struct ExtractorLimits {
   // for each level.
   size_t max_depth = size_t{1} << 20;      // at most 2^32 - 1
   size_t end_tag_bytes = size_t{8} << 20;  // the end tags of all frames together
+  // Cuts in a run after which no back-reference inside an element is followed any
+  // more. Cut references can multiply with every level of a damaged file, each
+  // costing work that yields nothing; a sound file has none.
+  uint64_t cut_budget = 100000;
 };
 
 // One extractor serves every extraction of a run on one file. Nesting costs no call
@@ -40,7 +44,9 @@ struct ExtractorLimits {
 //   end; it expands to nothing;
 // - a back-reference that would nest deeper than `max_depth` expands to nothing;
 // - an element whose end tag does not fit beside those of the elements around it
-//   (`end_tag_bytes` in all) yields nothing.
+//   (`end_tag_bytes` in all) yields nothing;
+// - after `cut_budget` cuts, every back-reference inside an element expands to
+//   nothing, so that the work of a run stays linear in what it reads and writes.
 class Extractor {
  public:
   explicit Extractor(FileReader& file, ExtractorLimits limits = ExtractorLimits());
@@ -48,9 +54,10 @@ class Extractor {
   Extractor& operator=(const Extractor&) = delete;
 
   // Appends to `result` the expansion of what stands at `offset`. When `sink` is not
-  // null and `result` reaches `hold_bytes`, its bytes so far are handed to `sink` and
-  // dropped, as often as needed, until the sink wants no more; the bytes of one tag
-  // are held until the tag is complete. Returns true when the whole expansion is in
+  // null and `result` reaches `hold_bytes` (or 64 KiB, if it holds a NUL byte, past
+  // which nothing of an expansion is written), its bytes so far are handed to `sink`
+  // and dropped, as often as needed, until the sink wants no more; the bytes of one
+  // tag are held until the tag is complete. Returns true when the whole expansion is in
   // `result`, false when a part went to `sink`. The end of the file and read failures
   // end the extraction (see FileReader::failed).
   bool extract(uint32_t offset, std::string& result, ExpansionSink* sink = nullptr,
@@ -103,6 +110,7 @@ class Extractor {
   ExpansionSink* sink_ = nullptr;
   size_t hold_bytes_ = 0;
   uint64_t dropped_ = 0;      // bytes handed to the sink
+  size_t nul_checked_ = 0;    // the bytes of `result_` before this are known to hold no NUL
   uint64_t frame_start_ = 0;  // where the top frame's bytes begin; read only until it starts
 };
 

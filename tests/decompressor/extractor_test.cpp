@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base62.h"
 #include "oracle.h"
 #include "test_files.h"
 #include "transformed_files.h"
@@ -305,3 +306,58 @@ TEST_F(ExtractElement, AgreesWithThePlainReadingOnShortRandomFiles) {
 }
 
 }  // namespace
+
+// Past the cut budget, references inside elements are no longer followed: cut
+// references can multiply with every level of a damaged file.
+TEST_F(BoundedExtractor, FollowsNoReferenceInsideAnElementPastTheCutBudget) {
+  ExtractorLimits limits;
+  limits.cut_budget = 5;
+  // Ten references of "<b>" to itself, then one to the sound element at 0.
+  std::string file = "<a>x</a><b>";
+  for (int i = 0; i < 10; ++i) file += "<@8>";
+  file += "<@0></b>";
+  std::string err;
+  uint64_t cuts = 0;
+  std::string got = extract(file, 8, limits, &err, &cuts);
+  EXPECT_EQ(got, "<b></b>");
+  EXPECT_EQ(cuts, 11u);
+  const std::string line =
+      "the back-reference to offset 8 inside the element at offset 8 leads back into its own "
+      "expansion; it expands to nothing\n";
+  std::string expected;
+  for (int i = 0; i < 5; ++i) expected += line;
+  expected += "after 5 back-references cut short, no back-reference inside an element is "
+              "expanded any more\n";
+  EXPECT_EQ(err, expected);
+}
+
+// Nothing of an expansion after its first NUL byte is written, so the sink is handed
+// an expansion that holds one after 64 KiB, not when `hold_bytes` are held.
+TEST_F(BoundedExtractor, HandsAnExpansionOverAtItsFirstNulByte) {
+  class Refusing final : public ExpansionSink {
+   public:
+    bool take(std::string_view bytes) override {
+      pieces.emplace_back(bytes);
+      return false;
+    }
+    std::vector<std::string> pieces;
+  };
+  // 2^40 copies of the leaf: only a sink that stops the expansion early ends it.
+  const std::string bytes = doubling(40, std::string("x\0", 2));
+  const uint32_t outermost = static_cast<uint32_t>(decode62(bytes.substr(2, 6)));
+  std::string path = write(bytes);
+  int descriptor = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(descriptor, 0);
+  Refusing sink;
+  std::string result;
+  {
+    FileReader file(descriptor, 0, path);
+    Extractor extractor(file);
+    EXPECT_FALSE(extractor.extract(outermost, result, &sink, size_t{1} << 20));
+  }
+  close(descriptor);
+  ASSERT_EQ(sink.pieces.size(), 1u);
+  EXPECT_NE(sink.pieces[0].find('\0'), std::string::npos);
+  EXPECT_GE(sink.pieces[0].size(), size_t{64} << 10);
+  EXPECT_LT(sink.pieces[0].size(), size_t{65} << 10);
+}
