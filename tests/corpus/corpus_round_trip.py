@@ -44,7 +44,8 @@ def run(program, args):
 
 
 def round_trip(path):
-    """Gives (path, original size, transformed size, mismatch reports, problems)."""
+    """Gives (path, original size, transformed size, mismatch reports, problems,
+    back-references checked)."""
     problems = []
     with open(path, "rb") as stream:
         original = stream.read()
@@ -63,7 +64,7 @@ def round_trip(path):
         carried, loss_problems = vorn_reports.carried_document(original, report)
         problems += loss_problems
         if not os.path.exists(transformed_path):
-            return path, len(original), 0, report.mismatches, problems + ["no transformed file"]
+            return path, len(original), 0, report.mismatches, problems + ["no transformed file"], 0
         with open(transformed_path, "rb") as stream:
             transformed = stream.read()
         status, out, err = run(settings["unvorn"], [transformed_path, restored_path])
@@ -79,11 +80,13 @@ def round_trip(path):
                       min(len(restored), len(carried)))
             problems.append(f"restored bytes differ from the original at {at} "
                             f"(restored {len(restored)} bytes, expected {len(carried)})")
+        references = 0
         if settings["checker"]:
             verdict = vorn_check.check(carried, transformed)
+            references = verdict.references + verdict.nested_references
             if not verdict.ok:
                 problems.append("checker: " + verdict.problem)
-    return path, len(original), len(transformed), report.mismatches, problems
+    return path, len(original), len(transformed), report.mismatches, problems, references
 
 
 def main():
@@ -103,11 +106,12 @@ def main():
               "unicode-cldr-core (CI does: .ci/run)", file=sys.stderr)
         return 1
 
-    original_total = transformed_total = mismatches = 0
+    original_total = transformed_total = mismatches = references = 0
     failures = []
     with multiprocessing.Pool(arguments.jobs) as pool:
-        for path, original, transformed, mismatched, problems in \
+        for path, original, transformed, mismatched, problems, checked in \
                 pool.imap_unordered(round_trip, files, chunksize=4):
+            references += checked
             original_total += original
             transformed_total += transformed
             mismatches += mismatched
@@ -117,7 +121,7 @@ def main():
     ratio = transformed_total / original_total if original_total else 0.0
     print(f"corpus {arguments.corpus}: {len(files)} files, {original_total} bytes, "
           f"transformed {transformed_total} bytes ({100 * ratio:.1f}% of the original), "
-          f"{mismatches} mismatch reports")
+          f"{mismatches} mismatch reports, {references} back-references checked")
     for path, problems in sorted(failures)[:30]:
         print(f"FAILED {path}:", file=sys.stderr)
         for problem in problems[:5]:
