@@ -30,11 +30,14 @@ inline size_t next_special(const char* bytes, size_t i, size_t length) {
 
 void append_carried(std::string& out, const char* bytes, size_t length, uint64_t at, CopyState& state,
                     IntakeLosses& losses) {
-  CopyState copy = state;
+  // The state is read and kept field by field: its fields are stored one at a time, and a
+  // copy of the whole record would have to wait for those stores.
+  bool after_angle = state.after_angle;
+  uint64_t angle_at = state.angle_at;
   size_t kept_from = 0;  // the kept bytes from here on are not appended yet
   size_t i = 0;
   while (i < length) {
-    if (!copy.after_angle) {
+    if (!after_angle) {
       i = next_special(bytes, i, length);
       if (i == length) break;
     }
@@ -43,21 +46,22 @@ void append_carried(std::string& out, const char* bytes, size_t length, uint64_t
       out.append(bytes + kept_from, i - kept_from);
       kept_from = i + 1;
       losses.nul_bytes.push_back(at + i);
-    } else if (copy.after_angle) {
+    } else if (after_angle) {
       // The copy reads this byte right after a "<" without looking further at it.
-      copy.after_angle = false;
+      after_angle = false;
       if (c == '@') {
         out.append(bytes + kept_from, i - kept_from);
         kept_from = i;
         out.pop_back();
-        losses.angles.push_back(copy.angle_at);
+        losses.angles.push_back(angle_at);
       }
     } else {
-      copy.after_angle = true;
-      copy.angle_at = at + i;
+      after_angle = true;
+      angle_at = at + i;
     }
     ++i;
   }
   out.append(bytes + kept_from, length - kept_from);
-  state = copy;
+  state.after_angle = after_angle;
+  state.angle_at = angle_at;
 }
