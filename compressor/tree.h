@@ -103,6 +103,8 @@ class tree {
   }
 
   // The same with the payload made in place from `args`: no payload is copied or moved.
+  // Without `args` it is default-initialised, so a payload type meant for it gives every
+  // field an initialiser.
   template <typename... Args>
   position emplace_last_child(position p, Args&&... args) {
     TREE_CHECK(p.node != head, "position.node!=head");
@@ -213,7 +215,12 @@ class tree {
     } else {
       fresh = new tree_node;
     }
-    ::new (static_cast<void*>(&fresh->payload)) Payload(std::forward<Args>(args)...);
+    if constexpr (sizeof...(Args) == 0) {
+      // The payload's own initialisers run, with no zeroing of the whole first.
+      ::new (static_cast<void*>(&fresh->payload)) Payload;
+    } else {
+      ::new (static_cast<void*>(&fresh->payload)) Payload(std::forward<Args>(args)...);
+    }
     return fresh;
   }
 
