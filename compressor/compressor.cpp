@@ -156,13 +156,18 @@ class Driver {
       stray_end_tag(bytes, length);
       return;
     }
-    CopyState rest;
-    end_token_.clear();
-    take_carried(end_token_, bytes, length, rest);
+    // Most end tags are carried whole: then the token's own bytes serve until the next one.
+    std::string_view end_token(bytes, length);
+    if (!carried_whole(bytes, length, false)) {
+      CopyState rest;
+      end_token_.clear();
+      take_carried(end_token_, bytes, length, rest);
+      end_token = end_token_;
+    }
 
     const OpenTag& open = state_.open_tags.back();
-    if (!tag_has_name(end_token_, open.name)) {
-      const std::string_view name = tag_name(end_token_);
+    if (!tag_has_name(end_token, open.name)) {
+      const std::string_view name = tag_name(end_token);
       report_line("Error mal formado!");
       std::cerr << open.line << ": " << open.name << " (inicio)" << std::endl;
       std::cerr << state_.line << ": " << name << " (cierre)" << std::endl;
@@ -172,15 +177,15 @@ class Driver {
     if (!state_.pending_text.empty()) attach_text();
 
     const DocPosition element = state_.current_element;
-    close_element_key(element->label, end_token_, keys_);
+    close_element_key(element->label, end_token, keys_);
     const std::string_view key(keys_.data() + key_start, keys_.size() - key_start);
     const ElementEntry* found = state_.elements.find(key);
     if (found != nullptr) {
-      repeat(element, *found);
+      repeat(element, *found, end_token);
     } else {
       flush_pending(state_.document, state_.cursors, state_.output, state_.pending_count);
       DocNode& node = *element;
-      const bool extractable = state_.output.write_end_tag(end_token_, node.tracked);
+      const bool extractable = state_.output.write_end_tag(end_token, node.tracked);
       node.identity = static_cast<uint64_t>(node.offset);
       state_.elements.insert(key, ElementEntry{node.identity, extractable});
       // Everything inside is written and the key holds what the parent needs of it:
@@ -215,7 +220,7 @@ class Driver {
   // when the readers would expand that to exactly its bytes; otherwise it stays pending
   // with its children and is written in full. Either way its identity is the first
   // occurrence's, so that an enclosing element can still repeat its own first occurrence.
-  void repeat(DocPosition element, const ElementEntry& entry) {
+  void repeat(DocPosition element, const ElementEntry& entry, std::string_view end_tag) {
     DocNode& node = *element;
     node.identity = entry.offset;
     if (entry.extractable && entry.offset <= UINT32_MAX && node.reference_fits) {
@@ -230,7 +235,7 @@ class Driver {
       node.is_reference = true;
     } else {
       node.write_in_full = true;
-      node.end_tag = end_token_;
+      node.end_tag = end_tag;
     }
   }
 

@@ -65,3 +65,12 @@ void append_carried(std::string& out, const char* bytes, size_t length, uint64_t
   state.after_angle = after_angle;
   state.angle_at = angle_at;
 }
+
+bool carried_whole(const char* bytes, size_t length, bool after_angle) {
+  if (after_angle && length != 0 && bytes[0] == '@') return false;
+  for (size_t i = 0;; ++i) {
+    i = next_special(bytes, i, length);
+    if (i == length) return true;
+    if (bytes[i] == '\0' || (i + 1 < length && bytes[i + 1] == '@')) return false;
+  }
+}

@@ -30,3 +30,8 @@ struct IntakeLosses {
 // Adds what it drops to `losses`. One pass; allocates only to grow `out` and `losses`.
 void append_carried(std::string& out, const char* bytes, size_t length, uint64_t at, CopyState& state,
                     IntakeLosses& losses);
+
+// True when append_carried would append all `length` bytes unchanged, starting from a
+// state with `after_angle`; false when it would drop some, and in a few rare cases where
+// it would not (a "<" after another, before "@"). Reads the bytes once and copies none.
+bool carried_whole(const char* bytes, size_t length, bool after_angle);
