@@ -121,7 +121,8 @@ class Driver {
   }
 
   // Appends a token to `out` as the transformed text can carry it, reporting any loss.
-  void take_carried(std::string& out, const char* bytes, size_t length, CopyState& copy) {
+  template <typename Out>
+  void take_carried(Out& out, const char* bytes, size_t length, CopyState& copy) {
     losses_.clear();
     append_carried(out, bytes, length, token_at_, copy, losses_);
     if (!losses_.empty()) report_losses(state_.line, losses_);
@@ -203,7 +204,7 @@ class Driver {
         state_.document.remove_subtree(done);
       }
     }
-    keys_.resize(key_start);
+    keys_.truncate(key_start);
     state_.current_element = state_.document.parent_of(element);
     if (state_.current_element != state_.cursors.top) {
       append_child_identity(element->identity, keys_);
@@ -249,7 +250,7 @@ class Driver {
 
   void end_of_input() {
     flush_pending(state_.document, state_.cursors, state_.output, state_.pending_count);
-    const std::string& trailing = state_.pending_text;
+    const std::string_view trailing = state_.pending_text.view();
     if (!trailing.empty()) {
       const TextEntry* entry = state_.texts.search(trailing).entry;
       if (entry != nullptr && entry->extractable && entry->offset <= UINT32_MAX &&
@@ -270,7 +271,7 @@ class Driver {
   std::string end_token_;      // the end tag being read
   // The keys of the open elements, each from its start tag up to the children read so
   // far, the innermost last: a key is complete at its end tag without a walk.
-  std::string keys_;
+  ByteBuffer keys_;
 };
 
 }  // namespace

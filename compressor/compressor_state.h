@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_buffer.h"
 #include "doc_node.h"
 #include "element_index.h"
 #include "intake.h"
@@ -31,7 +32,7 @@ struct CompressorState {
   ElementIndex elements;
   std::vector<OpenTag> open_tags;   // one per open element, the innermost last
   DocPosition current_element;      // the innermost open element; the root when none is open
-  std::string pending_text;         // the text read since the last start or end tag
+  ByteBuffer pending_text;          // the text read since the last start or end tag
   CopyState pending_copy;           // unvorn's copy at the end of pending_text
   uint64_t pending_count = 0;       // nodes made pending and not yet written
   uint32_t line = 1;                // 1 plus the line breaks read so far

@@ -7,18 +7,6 @@
 
 namespace {
 
-constexpr char DIGITS[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-
-// Whether `end_tag` is "</", the extractor's name of `label`, then ">".
-bool is_reader_end_tag(std::string_view label, std::string_view end_tag) {
-  size_t name_end = 1;
-  while (name_end < label.size() && label[name_end] != ' ' && label[name_end] != '>') ++name_end;
-  const size_t name_length = name_end - 1;
-  return end_tag.size() == name_length + 3 && end_tag.compare(0, 2, "</") == 0 &&
-         end_tag.compare(2, name_length, label.substr(1, name_length)) == 0 &&
-         end_tag.back() == '>';
-}
-
 constexpr size_t FIRST_SLOTS = 1 << 16;
 constexpr size_t BLOCK_BYTES = 1 << 20;
 
@@ -88,41 +76,19 @@ void ElementIndex::grow() {
   }
 }
 
-namespace {
-
-// Writes the numeral of `number` ending just before `end`; gives where it begins.
-char* numeral_before(char* end, uint64_t number) {
-  do {
-    *--end = DIGITS[number % 62];
-    number /= 62;
-  } while (number != 0);
-  return end;
-}
-
-}  // namespace
-
 void append_numeral62(std::string& out, uint64_t number) {
   char digits[11];  // 62^11 > 2^64
   const char* first = numeral_before(digits + sizeof digits, number);
   out.append(first, static_cast<size_t>(digits + sizeof digits - first));
 }
 
-void open_element_key(std::string_view label, std::string& key) {
-  key.append(label.data() + 1, label.size() - 2);
-}
-
-void append_child_identity(uint64_t identity, std::string& key) {
-  char digits[12];  // "+" and at most 11 digits
-  char* first = numeral_before(digits + sizeof digits, identity);
-  *--first = '+';
-  key.append(first, static_cast<size_t>(digits + sizeof digits - first));
-}
-
-void close_element_key(std::string_view label, std::string_view end_tag, std::string& key) {
-  if (!is_reader_end_tag(label, end_tag)) {
-    key.push_back('>');
-    key.append(end_tag.data(), end_tag.size());
-  }
+bool is_reader_end_tag(std::string_view label, std::string_view end_tag) {
+  size_t name_end = 1;
+  while (name_end < label.size() && label[name_end] != ' ' && label[name_end] != '>') ++name_end;
+  const size_t name_length = name_end - 1;
+  return end_tag.size() == name_length + 3 && end_tag.compare(0, 2, "</") == 0 &&
+         end_tag.compare(2, name_length, label.substr(1, name_length)) == 0 &&
+         end_tag.back() == '>';
 }
 
 void element_key(DocPosition element, const DocTree& document, std::string_view end_tag,

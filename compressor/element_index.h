@@ -58,13 +58,46 @@ class ElementIndex {
   size_t block_size_ = 0;
 };
 
+// Writes the base-62 numeral of `number`, as encode62 writes it for 32-bit numbers and
+// with more digits beyond, ending just before `end`; gives where it begins. 11 bytes
+// before `end` are enough for any number.
+inline char* numeral_before(char* end, uint64_t number) {
+  constexpr char DIGITS[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  do {
+    *--end = DIGITS[number % 62];
+    number /= 62;
+  } while (number != 0);
+  return end;
+}
+
+// Whether `end_tag` is "</", the extractor's name of the start tag `label`, then ">".
+bool is_reader_end_tag(std::string_view label, std::string_view end_tag);
+
 // The pieces of an element key, for a caller that builds it as the element is read:
 // open_element_key appends the start tag without its first and last byte, then
 // append_child_identity "+" and the base-62 identity of each child in turn, then
-// close_element_key what the end tag adds (see element_key).
-void open_element_key(std::string_view label, std::string& key);
-void append_child_identity(uint64_t identity, std::string& key);
-void close_element_key(std::string_view label, std::string_view end_tag, std::string& key);
+// close_element_key what the end tag adds (see element_key). `key` is a std::string or
+// a ByteBuffer.
+template <typename Key>
+void open_element_key(std::string_view label, Key& key) {
+  key.append(label.data() + 1, label.size() - 2);
+}
+
+template <typename Key>
+void append_child_identity(uint64_t identity, Key& key) {
+  char digits[12];  // "+" and at most 11 digits
+  char* first = numeral_before(digits + sizeof digits, identity);
+  *--first = '+';
+  key.append(first, static_cast<size_t>(digits + sizeof digits - first));
+}
+
+template <typename Key>
+void close_element_key(std::string_view label, std::string_view end_tag, Key& key) {
+  if (!is_reader_end_tag(label, end_tag)) {
+    key.push_back('>');
+    key.append(end_tag.data(), end_tag.size());
+  }
+}
 
 // Builds into `key` the key of the element at `element`, closed by `end_tag`: its start
 // tag without its first and last byte, then "+" and the identity of each child in base

@@ -2,6 +2,7 @@
 // What the transformed text cannot carry, taken out of a token as it is read.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,77 @@ struct IntakeLosses {
   bool empty() const { return nul_bytes.empty() && angles.empty(); }
 };
 
+namespace intake_detail {
+
+constexpr uint64_t ONES = 0x0101010101010101ull;
+constexpr uint64_t HIGHS = 0x8080808080808080ull;
+
+// Whether any of the eight bytes of `word` is NUL or "<": the usual test for a zero byte,
+// on the word and on the word with every byte xor "<".
+inline bool has_special(uint64_t word) {
+  const uint64_t angles = word ^ (ONES * '<');
+  return (((word - ONES) & ~word) | ((angles - ONES) & ~angles)) & HIGHS;
+}
+
+// Where the first NUL or "<" at or after `i` stands, or `length` when there is none.
+inline size_t next_special(const char* bytes, size_t i, size_t length) {
+  uint64_t word;
+  while (i + 8 <= length) {
+    std::memcpy(&word, bytes + i, 8);
+    if (has_special(word)) break;
+    i += 8;
+  }
+  while (i < length && bytes[i] != '\0' && bytes[i] != '<') ++i;
+  return i;
+}
+
+}  // namespace intake_detail
+
 // Appends the `length` bytes of a token that begins at input offset `at` to `out`,
 // without NUL bytes (an expansion ends at one) and without each "<" that unvorn's copy
 // would take, with the "@" after it, for the start of a back-reference. `state` is the
 // copy's state at the end of `out` (at rest after a tag) and is kept up to date, so a
 // "<" at the end of one token and an "@" at the start of the next are seen together.
 // Adds what it drops to `losses`. One pass; allocates only to grow `out` and `losses`.
-void append_carried(std::string& out, const char* bytes, size_t length, uint64_t at, CopyState& state,
-                    IntakeLosses& losses);
+// `out` is a std::string or a ByteBuffer.
+template <typename Out>
+void append_carried(Out& out, const char* bytes, size_t length, uint64_t at, CopyState& state,
+                    IntakeLosses& losses) {
+  // The state is read and kept field by field: its fields are stored one at a time, and a
+  // copy of the whole record would have to wait for those stores.
+  bool after_angle = state.after_angle;
+  uint64_t angle_at = state.angle_at;
+  size_t kept_from = 0;  // the kept bytes from here on are not appended yet
+  size_t i = 0;
+  while (i < length) {
+    if (!after_angle) {
+      i = intake_detail::next_special(bytes, i, length);
+      if (i == length) break;
+    }
+    const char c = bytes[i];
+    if (c == '\0') {
+      out.append(bytes + kept_from, i - kept_from);
+      kept_from = i + 1;
+      losses.nul_bytes.push_back(at + i);
+    } else if (after_angle) {
+      // The copy reads this byte right after a "<" without looking further at it.
+      after_angle = false;
+      if (c == '@') {
+        out.append(bytes + kept_from, i - kept_from);
+        kept_from = i;
+        out.pop_back();
+        losses.angles.push_back(angle_at);
+      }
+    } else {
+      after_angle = true;
+      angle_at = at + i;
+    }
+    ++i;
+  }
+  out.append(bytes + kept_from, length - kept_from);
+  state.after_angle = after_angle;
+  state.angle_at = angle_at;
+}
 
 // True when append_carried would append all `length` bytes unchanged, starting from a
 // state with `after_angle`; false when it would drop some, and in a few rare cases where

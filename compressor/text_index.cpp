@@ -54,13 +54,13 @@ TextEntry* IndiceTexto::insert(const TextKey& key, TextEntry entry) {
 }
 
 const TextEntry* add_text(CompressorState& state) {
-  const IndiceTexto::Search search = state.texts.search(state.pending_text);
+  const IndiceTexto::Search search = state.texts.search(state.pending_text.view());
   const TextEntry* found = search.entry;
   if (found == nullptr) {
     flush_pending(state.document, state.cursors, state.output, state.pending_count);
     TextEntry fresh;
     fresh.offset = state.output.offset();
-    fresh.text = state.pending_text;
+    fresh.text = std::string(state.pending_text.view());
     fresh.ends_clean = text_ends_outside_tags(fresh.text);
     TextEntry* entry = state.texts.insert(search.key, std::move(fresh));
 
