@@ -110,61 +110,99 @@ struct ReadWalk {
   ReadEnd end;
 };
 
-// The refill's common case, without a call: read one byte, store it at `block`, walk
-// it, and go on, until the walk stops or the next byte would go to `limit`. The walk
-// tests no bound but the limit: each byte read is walked as soon as it is stored.
+// The registers of a walk over bytes read one at a time.
+struct ReadState {
+  std::ptrdiff_t state;
+  std::ptrdiff_t row;  // row_of(state)
+  bool accepting;      // accepts(state)
+  char* match_last;
+  int32_t match_state;
+};
+
+// Reads the byte for `at` and walks it, storing nothing. Returns false, with `end`
+// set, when the walk ends there: the byte stops it (it was read: *c holds it) or the
+// stream reported its end.
 //
 // Most bytes leave the state as it is (words, runs of separators, names, quoted
-// values, comments). The loop is written so that such a byte depends on nothing the
-// previous look-up gave: the state stays in a register, and only the comparison with
-// the look-up's result, a well-predicted branch, waits for it. A run in an accepting
-// state extends the longest match to its last byte, so the match is brought up to
-// date where a run ends rather than at each of its bytes; the state's accept entry
-// is looked up once, on entering it, and holds for the whole run.
+// values, comments). Such a byte depends on nothing the previous look-up gave: the
+// state stays in a register, and only the comparison with the look-up's result, a
+// well-predicted branch, waits for it. A run in an accepting state extends the
+// longest match to its last byte, so the match is brought up to date where a run
+// ends rather than at each of its bytes; the state's accept entry is looked up once,
+// on entering it, and holds for the whole run.
+VORN_INLINE bool walk_read_byte(std::FILE* input, char* at, int* c, ReadState& w, ReadEnd& end) {
+  *c = read_byte(input);
+  if (VORN_UNLIKELY(*c == EOF)) {
+    end = READ_ENDED;
+    return false;
+  }
+  std::ptrdiff_t next = look_up(w.row, static_cast<unsigned char>(*c));
+  if (VORN_LIKELY(next == w.state)) return true;
+  if (next <= END_OF_BUFFER_STATE) {
+    // A NUL byte of the input takes the NUL-transition table; anything else stops.
+    // A stop leaves the match as it is: the state the walk stops in either accepts,
+    // and the token ends here, or it does not, and its run added nothing.
+    if (next != END_OF_BUFFER_STATE || (next = nul_transition_table[w.state]) == NO_STATE) {
+      end = READ_STOPPED;
+      return false;
+    }
+  }
+  // The run of the state ends with the byte before this one.
+  w.match_last = w.accepting ? at - 1 : w.match_last;
+  w.match_state = w.accepting ? static_cast<int32_t>(w.state) : w.match_state;
+  w.state = next;
+  w.row = row_of(next);
+  w.accepting = accepts(next);
+  w.match_last = w.accepting ? at : w.match_last;
+  w.match_state = w.accepting ? static_cast<int32_t>(next) : w.match_state;
+  return true;
+}
+
+// The end of a read walk at `at`. A byte that stopped the walk was read: it is
+// stored, and stays held after the token. Otherwise the run of the state that the
+// walk stands in extends the match up to the byte before `at`.
+VORN_INLINE ReadWalk end_read_walk(char* at, ReadState& w, ReadEnd end, int stopping_byte) {
+  if (end == READ_STOPPED) {
+    *at = static_cast<char>(stopping_byte);
+  } else if (w.accepting) {
+    w.match_last = at - 1;
+    w.match_state = static_cast<int32_t>(w.state);
+  }
+  return {at, w.state, w.match_last, w.match_state, end};
+}
+
+// The refill's common case, without a call: read the bytes for `block` on, walk
+// each as it comes, and store them, until the walk stops or the next byte would go
+// to `limit`. The walk tests no bound but the limit.
+//
+// The bytes are read two in a row and stored after the second. A store into the
+// block between two single-byte reads makes the second read wait for the stream's
+// read position that the first has just written back; with the stores after both
+// reads, only every other read waits. (Groups of four make the exits of a token
+// harder to predict, and cost more than they save on this markup.)
 VORN_INLINE ReadWalk walk_read_bytes(std::FILE* input, char* const block, char* const limit,
-                                     std::ptrdiff_t state, char* match_last,
-                                     int32_t match_state) {
-  std::ptrdiff_t row = row_of(state);
-  bool accepting = accepts(state);
+                                     std::ptrdiff_t state, char* match_last, int32_t match_state) {
+  ReadState w{state, row_of(state), accepts(state), match_last, match_state};
   ReadEnd end = READ_ROOM_USED;
   char* pos = block;
-  while (pos != limit) {
-    const int c = read_byte(input);
-    if (VORN_UNLIKELY(c == EOF)) {
-      end = READ_ENDED;
-      break;
+  while (limit - pos >= 2) {
+    int c0, c1;
+    if (!walk_read_byte(input, pos, &c0, w, end)) return end_read_walk(pos, w, end, c0);
+    if (!walk_read_byte(input, pos + 1, &c1, w, end)) {
+      pos[0] = static_cast<char>(c0);
+      return end_read_walk(pos + 1, w, end, c1);
     }
+    pos[0] = static_cast<char>(c0);
+    pos[1] = static_cast<char>(c1);
+    pos += 2;
+  }
+  // The last bytes before the limit, one at a time.
+  for (; pos != limit; ++pos) {
+    int c;
+    if (!walk_read_byte(input, pos, &c, w, end)) return end_read_walk(pos, w, end, c);
     *pos = static_cast<char>(c);
-    std::ptrdiff_t next = look_up(row, static_cast<unsigned char>(c));
-    if (VORN_LIKELY(next == state)) {
-      ++pos;
-      continue;
-    }
-    // The run of `state` ends with the byte before this one.
-    if (accepting) {
-      match_last = pos - 1;
-      match_state = static_cast<int32_t>(state);
-    }
-    if (VORN_UNLIKELY(next <= END_OF_BUFFER_STATE)) {
-      // A NUL byte of the input takes the NUL-transition table; anything else stops.
-      if (next != END_OF_BUFFER_STATE || (next = nul_transition_table[state]) == NO_STATE) {
-        return {pos, state, match_last, match_state, READ_STOPPED};
-      }
-    }
-    state = next;
-    row = row_of(next);
-    accepting = accepts(next);
-    if (accepting) {
-      match_last = pos;
-      match_state = static_cast<int32_t>(next);
-    }
-    ++pos;
   }
-  if (accepting) {
-    match_last = pos - 1;
-    match_state = static_cast<int32_t>(state);
-  }
-  return {pos, state, match_last, match_state, end};
+  return end_read_walk(pos, w, end, 0);
 }
 
 // Takes over a read walk that has returned: the bytes held now end after its last
@@ -241,42 +279,46 @@ int no_current_buffer() {
   return TOKEN_END;
 }
 
+// Where the walk on the full road takes over.
+enum FullRoadStart {
+  START_AFRESH,        // a new token from scan_position
+  AFTER_ROOM_USED,     // the direct read reached its limit: the refill comes next
+  AFTER_END_REPORTED,  // the direct read met the end of the stream
+};
+
 // The walk on the full road, for everything but the common case: the first call,
 // bytes held from a back-up, NUL bytes among them, refills that move or grow the
-// block, the end of the input, a released buffer. Goes on with `walk` when
-// `begun`: it then stands at the end of the held bytes, and `read`, when not null,
-// is the read walk it made last.
-VORN_NOINLINE int walk_full_road(Walk walk, bool begun, const ReadWalk* read) {
+// block, the end of the input, a released buffer. Unless it starts afresh, it goes
+// on with `walk`, which stands at the end of the held bytes.
+VORN_NOINLINE int walk_full_road(Walk walk, FullRoadStart start) {
   forget_direct_read();
   if (!scanner_ready) set_up_scanner();
   InputBuffer* buffer = top_buffer();
   for (;;) {
     bool at_held_end = true;
-    if (!begun) {
+    if (start == START_AFRESH) {
       if (buffer == nullptr) return no_current_buffer();
       // The first byte is taken from held_byte rather than read back from the block.
       *scan_position = held_byte;
       walk = Walk{scan_position, scan_position, buffer->storage + scan_filled,
                   start_state,   NO_STATE,      nullptr};
       at_held_end = walk_held_bytes(walk);
-      read = nullptr;
     }
-    begun = false;
 
     RefillOutcome outcome = REFILL_MORE;
     while (at_held_end) {
-      bool read_reported_end = false;
-      if (read != nullptr) {
-        read_reported_end = read->end == READ_ENDED;
-        read = nullptr;
-      } else if (char* const limit = read_limit(buffer, walk.begin);
-                 limit != nullptr && walk.held_end < limit) {
-        const ReadWalk more = walk_read_bytes(token_input, walk.held_end, limit, walk.state,
-                                              walk.match_last, walk.match_state);
-        take_read(walk, more);
-        if (more.end == READ_STOPPED) break;
-        read_reported_end = more.end == READ_ENDED;
+      bool read_reported_end = start == AFTER_END_REPORTED;
+      if (start == START_AFRESH) {
+        char* const limit = read_limit(buffer, walk.begin);
+        if (limit != nullptr && walk.held_end < limit) {
+          const ReadWalk more = walk_read_bytes(token_input, walk.held_end, limit, walk.state,
+                                                walk.match_last, walk.match_state);
+          take_read(walk, more);
+          if (more.end == READ_STOPPED) break;
+          read_reported_end = more.end == READ_ENDED;
+        }
       }
+      start = START_AFRESH;
       outcome = hand_over_to_refill(walk, buffer, read_reported_end);
       if (outcome != REFILL_MORE) break;
       at_held_end = walk_held_bytes(walk);
@@ -292,6 +334,7 @@ VORN_NOINLINE int walk_full_road(Walk walk, bool begun, const ReadWalk* read) {
     if (end_of_input_hook()) return TOKEN_END;
     // The hook asked for more input: start over on whatever buffer is current.
     buffer = top_buffer();
+    start = START_AFRESH;
   }
 }
 
@@ -302,25 +345,46 @@ int next_token() {
   // is the byte after the last token, and the bytes after it are read straight into
   // the block behind it. Everything else takes the full road.
   char* const limit = direct_read.limit;
-  if (VORN_UNLIKELY(limit == nullptr)) return walk_full_road(Walk{}, false, nullptr);
+  if (VORN_UNLIKELY(limit == nullptr)) return walk_full_road(Walk{}, START_AFRESH);
   char* const begin = scan_position;
   const unsigned char first = static_cast<unsigned char>(held_byte);
   *begin = static_cast<char>(first);
-  const std::ptrdiff_t after_first = look_up(row_of(start_state), first);
+  // The direct read is set up only after the first-call set-up, so the start state
+  // is START_STATE, and every first byte leads from it to an accepting state.
+  const std::ptrdiff_t after_first = transition_table[START_STATE][first];
   if (VORN_UNLIKELY(after_first <= END_OF_BUFFER_STATE)) {
     // A NUL byte of the input.
-    return walk_full_road(Walk{}, false, nullptr);
+    return walk_full_road(Walk{}, START_AFRESH);
   }
-  char* const match_first = accepts(after_first) ? begin : nullptr;
-  const ReadWalk read =
-      walk_read_bytes(token_input, begin + 1, limit, after_first, match_first,
-                      match_first ? static_cast<int32_t>(after_first) : NO_STATE);
+  // The walk goes on in a copy of its loop of its own for each kind of first byte
+  // (each call below is inlined), so that the branches of each copy learn how the
+  // tokens of one kind end: a word, a run of separators, a line break, a lone ">",
+  // or markup after "<".
+  const int32_t match_state = static_cast<int32_t>(after_first);
+  ReadWalk read;
+  switch (accept_table[after_first]) {
+    case RULE_WORD:
+      read = walk_read_bytes(token_input, begin + 1, limit, after_first, begin, match_state);
+      break;
+    case RULE_SEPARATOR_RUN:
+      read = walk_read_bytes(token_input, begin + 1, limit, after_first, begin, match_state);
+      break;
+    case RULE_LINE_BREAK:
+      read = walk_read_bytes(token_input, begin + 1, limit, after_first, begin, match_state);
+      break;
+    case RULE_LONE_CLOSE:
+      read = walk_read_bytes(token_input, begin + 1, limit, after_first, begin, match_state);
+      break;
+    default:
+      read = walk_read_bytes(token_input, begin + 1, limit, after_first, begin, match_state);
+      break;
+  }
   char* end = read.pos;
   if (VORN_UNLIKELY(read.end != READ_STOPPED)) {
-    Walk walk{begin, end, end, read.state, read.match_state, read.match_last};
     end[0] = 0;
     end[1] = 0;
-    return walk_full_road(walk, true, &read);
+    return walk_full_road(Walk{begin, end, end, read.state, read.match_state, read.match_last},
+                          read.end == READ_ENDED ? AFTER_END_REPORTED : AFTER_ROOM_USED);
   }
   // The byte at `end` stopped the walk and stays held after the token.
   char* const held_end = end + 1;
