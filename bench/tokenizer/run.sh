@@ -16,7 +16,8 @@ document=$work/document.xml
 "$build/bin/generate_document" $((64 << 20)) >"$document"
 echo "document: $(stat -c %s "$document") bytes"
 
-"$build/bin/tokenizer_benchmark" --document="$document" --benchmark_repetitions=5
+"$build/bin/tokenizer_benchmark" --document="$document" --benchmark_repetitions=10 \
+  --benchmark_enable_random_interleaving=true
 
 peak_kib() {
   /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'

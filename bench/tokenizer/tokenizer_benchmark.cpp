@@ -1,12 +1,16 @@
 // Tokenizer throughput on a generated markup document read from a FILE, beside a
-// plain single-byte read loop over the same file and two bare walks of the tables
-// over the same bytes (in memory; and read, stored and walked), and the cost per
-// byte of one unclosed comment as it grows from 1 to 16 MiB. Prints the comparisons
-// at the end.
+// plain single-byte read loop over the same file, the same reads with each byte
+// stored (the floor of this design), two bare walks of the tables over the same
+// bytes (in memory; and read, stored and walked), and the cost per byte of one
+// unclosed comment as it grows from 1 to 16 MiB. Prints the comparisons at the end,
+// each from the best of its repetitions.
 //
 //   tokenizer_benchmark [--document=PATH] [benchmark flags]
 //
-// Without --document, a 64 MiB document is made with the project's generator.
+// Without --document, a 64 MiB document is made with the project's generator. The
+// machine is shared, so run several repetitions, interleaved, so that every
+// benchmark is sampled over the same stretch of time:
+//   --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -83,8 +87,8 @@ void BM_Tokenize(benchmark::State& state) {
 }
 
 // The tables alone: the same bytes walked in memory, starting over at each stop,
-// with no reads, no matches kept and no tokens made. One dependent look-up per byte
-// bounds every walk over these tables, so this is the ceiling of BM_Tokenize.
+// with no reads, no matches kept and no tokens made, one dependent look-up after the
+// other: what a walk costs per byte when each look-up waits for the one before.
 void BM_TableWalkOnly(benchmark::State& state) {
   std::string bytes;
   std::FILE* file = open_document();
@@ -108,29 +112,62 @@ void BM_TableWalkOnly(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<long long>(bytes.size()) * state.iterations());
 }
 
-// The tables with the reads: each byte read from the file, stored and walked, the
-// longest match kept, and the walk started over at each stop, but no tokens made.
-// What BM_Tokenize adds to this is the cost of handing out the tokens.
+// The least that any walk of this design does per byte: one single-byte read, and
+// the byte stored in a block of the stream buffer's size. Nothing is walked.
+void BM_ReadAndStoreOnly(benchmark::State& state) {
+  std::vector<char> block(STREAM_BUFFER_SIZE);
+  long long bytes = 0;
+  for (auto _ : state) {
+    std::FILE* file = open_document();
+    for (bool more = true; more;) {
+      size_t i = 0;
+      for (; i < block.size(); ++i) {
+        const int c = read_byte(file);
+        if (c == EOF) {
+          more = false;
+          break;
+        }
+        block[i] = static_cast<char>(c);
+      }
+      bytes += static_cast<long long>(i);
+      benchmark::DoNotOptimize(block.data());
+    }
+    std::fclose(file);
+  }
+  state.SetBytesProcessed(bytes);
+}
+
+// The tables with the reads: each byte read from the file, stored and walked as the
+// tokenizer walks it (a byte that keeps the state waits for no look-up), the longest
+// match kept, and the walk started over at each stop, but no tokens made. What
+// BM_Tokenize adds to this is the cost of handing out the tokens.
 void BM_ReadAndWalkOnly(benchmark::State& state) {
-  std::vector<char> block(1 << 16);
+  std::vector<char> block(STREAM_BUFFER_SIZE);
   long long bytes = 0;
   for (auto _ : state) {
     std::FILE* file = open_document();
     std::ptrdiff_t at = START_STATE;
     std::ptrdiff_t match_state = NO_STATE;
-    char* match_last = nullptr;
-    char* pos = block.data();
-    for (int c; (c = read_byte(file)) != EOF;) {
-      *pos = static_cast<char>(c);
-      std::ptrdiff_t next = transition_table[at][static_cast<unsigned char>(c)];
-      if (next <= 0) next = transition_table[START_STATE][static_cast<unsigned char>(c)];
-      at = next;
-      if (accept_table[next] != RULE_NONE) {
-        match_state = next;
-        match_last = pos;
+    size_t match_last = 0;
+    for (bool more = true; more;) {
+      size_t i = 0;
+      for (; i < block.size(); ++i) {
+        const int c = read_byte(file);
+        if (c == EOF) {
+          more = false;
+          break;
+        }
+        block[i] = static_cast<char>(c);
+        std::ptrdiff_t next = transition_table[at][static_cast<unsigned char>(c)];
+        if (next == at) continue;
+        if (next <= 0) next = transition_table[START_STATE][static_cast<unsigned char>(c)];
+        at = next;
+        if (accept_table[next] != RULE_NONE) {
+          match_state = next;
+          match_last = i;
+        }
       }
-      if (++pos == block.data() + block.size()) pos = block.data();
-      ++bytes;
+      bytes += static_cast<long long>(i);
     }
     benchmark::DoNotOptimize(match_state);
     benchmark::DoNotOptimize(match_last);
@@ -160,6 +197,7 @@ void BM_UnclosedComment(benchmark::State& state) {
 BENCHMARK(BM_ReadLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tokenize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableWalkOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndStoreOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndWalkOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnclosedComment)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
@@ -183,23 +221,16 @@ class ComparingReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     const double read_loop = get("BM_ReadLoop");
-    const double tokenize = get("BM_Tokenize");
-    if (read_loop > 0 && tokenize > 0) {
-      std::printf("\nsingle-byte read loop: %8.1f MB/s\n", read_loop / 1e6);
-      std::printf("tokenizer:             %8.1f MB/s  (%.0f %% of the loop; target 50 %%)\n",
-                  tokenize / 1e6, 100 * tokenize / read_loop);
-    }
-    const double walk_only = get("BM_TableWalkOnly");
-    if (read_loop > 0 && walk_only > 0) {
-      std::printf(
-          "table walk alone:      %8.1f MB/s  (%.0f %% of the loop; in memory, no tokens)\n",
-          walk_only / 1e6, 100 * walk_only / read_loop);
-    }
-    const double read_and_walk = get("BM_ReadAndWalkOnly");
-    if (read_loop > 0 && read_and_walk > 0) {
-      std::printf("reads and walk alone:  %8.1f MB/s  (%.0f %% of the loop; no tokens)\n",
-                  read_and_walk / 1e6, 100 * read_and_walk / read_loop);
-    }
+    if (read_loop <= 0) return;
+    std::printf(
+        "\nbest of the repetitions, MB/s, share of the single-byte read loop, ns per byte:\n");
+    print_line("single-byte read loop", read_loop, read_loop, "");
+    print_line("tokenizer", get("BM_Tokenize"), read_loop, "target 50 %");
+    print_line("reads and stores alone", get("BM_ReadAndStoreOnly"), read_loop,
+               "the floor: one read and one store per byte");
+    print_line("reads and walk alone", get("BM_ReadAndWalkOnly"), read_loop, "no tokens");
+    print_line("table walk alone", get("BM_TableWalkOnly"), read_loop,
+               "in memory, each look-up waiting for the last");
     const double at_1 = get("BM_UnclosedComment/1");
     const double at_16 = get("BM_UnclosedComment/16");
     if (at_1 > 0 && at_16 > 0) {
@@ -211,6 +242,12 @@ class ComparingReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  static void print_line(const char* what, double rate, double read_loop, const char* note) {
+    if (rate <= 0) return;
+    std::printf("  %-24s %8.1f MB/s  %5.1f %%  %5.2f ns/B  %s\n", what, rate / 1e6,
+                100 * rate / read_loop, 1e9 / rate, note);
+  }
+
   double get(const std::string& name) const {
     auto found = throughput_.find(name);
     return found == throughput_.end() ? 0 : found->second;
