@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Tokenizer figures on one generated 64 MiB document: throughput beside a plain
-# single-byte read loop over the same file, the cost per byte of an unclosed comment
-# at 1, 4 and 16 MiB, and the peak memory of a whole scan (from /usr/bin/time -v).
+# single-byte read loop over the same file (both in the same process, the file in the
+# page cache, ten repetitions interleaved, the best of each), the parts of the cost,
+# the cost per byte of an unclosed comment at 1, 4 and 16 MiB, and the peak memory of
+# a whole scan (from /usr/bin/time -v).
 # Usage: bench/tokenizer/run.sh [build-directory]   (configured and built when missing)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)

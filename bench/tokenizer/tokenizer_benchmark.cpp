@@ -1,9 +1,11 @@
 // Tokenizer throughput on a generated markup document read from a FILE, beside a
-// plain single-byte read loop over the same file, the same reads with each byte
-// stored (the floor of this design), two bare walks of the tables over the same
-// bytes (in memory; and read, stored and walked), and the cost per byte of one
-// unclosed comment as it grows from 1 to 16 MiB. Prints the comparisons at the end,
-// each from the best of its repetitions.
+// plain single-byte read loop over the same file, and the parts of the cost apart:
+// the same reads with the bytes stored (each at once, and in pairs as the tokenizer
+// stores them), bare walks of the tables over the same bytes (in memory, with each
+// look-up waiting for the last or with runs of one state free; and read, stored and
+// walked), the cost of handing out a token (one-byte tokens), and the cost per byte
+// of one unclosed comment as it grows from 1 to 16 MiB. Prints the comparisons at
+// the end, each from the best of its repetitions.
 //
 //   tokenizer_benchmark [--document=PATH] [benchmark flags]
 //
@@ -86,19 +88,34 @@ void BM_Tokenize(benchmark::State& state) {
   state.counters["tokens"] = benchmark::Counter(static_cast<double>(tokens) / state.iterations());
 }
 
+// Reads the document into memory once, for the walks that read no stream.
+const std::string& document_bytes() {
+  static std::string bytes;
+  if (bytes.empty()) {
+    std::FILE* file = open_document();
+    for (int c; (c = read_byte(file)) != EOF;) bytes += static_cast<char>(c);
+    std::fclose(file);
+  }
+  return bytes;
+}
+
 // The tables alone: the same bytes walked in memory, starting over at each stop,
-// with no reads, no matches kept and no tokens made, one dependent look-up after the
-// other: what a walk costs per byte when each look-up waits for the one before.
+// with no reads, no matches kept and no tokens made. With `runs_wait` 1 each look-up
+// waits for the one before (a load, then the shift to the next row); with 0 a byte
+// that keeps the state waits for no look-up, as in the tokenizer, and a change of
+// state costs what its branch costs when it is not foreseen.
 void BM_TableWalkOnly(benchmark::State& state) {
-  std::string bytes;
-  std::FILE* file = open_document();
-  for (int c; (c = read_byte(file)) != EOF;) bytes += static_cast<char>(c);
-  std::fclose(file);
+  const std::string& bytes = document_bytes();
+  const bool runs_wait = state.range(0) != 0;
   for (auto _ : state) {
     std::ptrdiff_t at = START_STATE;
     long long stops = 0;
     for (size_t i = 0; i < bytes.size();) {
       const std::ptrdiff_t next = transition_table[at][static_cast<unsigned char>(bytes[i])];
+      if (!runs_wait && next == at) {
+        ++i;
+        continue;
+      }
       if (next <= 0) {
         at = START_STATE;
         ++stops;
@@ -113,21 +130,39 @@ void BM_TableWalkOnly(benchmark::State& state) {
 }
 
 // The least that any walk of this design does per byte: one single-byte read, and
-// the byte stored in a block of the stream buffer's size. Nothing is walked.
+// the byte stored in a block of the stream buffer's size; nothing is walked. With
+// `grouped` 0 each byte is stored as soon as it is read; with 1 two bytes are read in
+// a row and then stored, as the tokenizer does.
 void BM_ReadAndStoreOnly(benchmark::State& state) {
   std::vector<char> block(STREAM_BUFFER_SIZE);
+  const bool grouped = state.range(0) != 0;
   long long bytes = 0;
   for (auto _ : state) {
     std::FILE* file = open_document();
     for (bool more = true; more;) {
       size_t i = 0;
-      for (; i < block.size(); ++i) {
-        const int c = read_byte(file);
-        if (c == EOF) {
-          more = false;
-          break;
+      if (grouped) {
+        for (; i + 2 <= block.size(); i += 2) {
+          const int first = read_byte(file);
+          if (first == EOF) break;
+          const int second = read_byte(file);
+          if (second == EOF) {
+            block[i++] = static_cast<char>(first);
+            break;
+          }
+          block[i] = static_cast<char>(first);
+          block[i + 1] = static_cast<char>(second);
         }
-        block[i] = static_cast<char>(c);
+        more = i == block.size();
+      } else {
+        for (; i < block.size(); ++i) {
+          const int c = read_byte(file);
+          if (c == EOF) {
+            more = false;
+            break;
+          }
+          block[i] = static_cast<char>(c);
+        }
       }
       bytes += static_cast<long long>(i);
       benchmark::DoNotOptimize(block.data());
@@ -137,10 +172,9 @@ void BM_ReadAndStoreOnly(benchmark::State& state) {
   state.SetBytesProcessed(bytes);
 }
 
-// The tables with the reads: each byte read from the file, stored and walked as the
-// tokenizer walks it (a byte that keeps the state waits for no look-up), the longest
-// match kept, and the walk started over at each stop, but no tokens made. What
-// BM_Tokenize adds to this is the cost of handing out the tokens.
+// The tables with the reads: each byte read from the file, stored as soon as it is
+// read and walked (a byte that keeps the state waits for no look-up), the longest
+// match kept, and the walk started over at each stop, but no tokens made.
 void BM_ReadAndWalkOnly(benchmark::State& state) {
   std::vector<char> block(STREAM_BUFFER_SIZE);
   long long bytes = 0;
@@ -176,6 +210,23 @@ void BM_ReadAndWalkOnly(benchmark::State& state) {
   state.SetBytesProcessed(bytes);
 }
 
+// The cost of handing out a token, apart from walking: an input of line breaks only,
+// one token per byte, every branch of the walk foreseeable. In memory, through a
+// stream, like the document.
+void BM_OneByteTokens(benchmark::State& state) {
+  std::string input(static_cast<size_t>(16) << 20, '\n');
+  long long tokens = 0;
+  for (auto _ : state) {
+    std::FILE* stream = fmemopen(input.data(), input.size(), "rb");
+    reset_scanner();
+    token_input = stream;
+    while (next_token() != TOKEN_END) ++tokens;
+    std::fclose(stream);
+  }
+  reset_scanner();
+  state.SetItemsProcessed(tokens);
+}
+
 // "<!--" and then `mebibytes` MiB of words that never close it: the comment is
 // followed to the end, falls back to "<", and the words are cut into tokens.
 void BM_UnclosedComment(benchmark::State& state) {
@@ -196,9 +247,10 @@ void BM_UnclosedComment(benchmark::State& state) {
 
 BENCHMARK(BM_ReadLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tokenize)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TableWalkOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadAndStoreOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableWalkOnly)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndStoreOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndWalkOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneByteTokens)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnclosedComment)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
 // Keeps the throughput of each run, so that the comparisons can be printed after
@@ -209,10 +261,12 @@ class ComparingReporter : public benchmark::ConsoleReporter {
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      auto found = run.counters.find("bytes_per_second");
-      if (found != run.counters.end() && run.run_type == Run::RT_Iteration) {
-        double& best = throughput_[run.benchmark_name()];
-        if (found->second.value > best) best = found->second.value;
+      for (const char* counter : {"bytes_per_second", "items_per_second"}) {
+        auto found = run.counters.find(counter);
+        if (found != run.counters.end() && run.run_type == Run::RT_Iteration) {
+          double& best = throughput_[run.benchmark_name()];
+          if (found->second.value > best) best = found->second.value;
+        }
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -226,11 +280,20 @@ class ComparingReporter : public benchmark::ConsoleReporter {
         "\nbest of the repetitions, MB/s, share of the single-byte read loop, ns per byte:\n");
     print_line("single-byte read loop", read_loop, read_loop, "");
     print_line("tokenizer", get("BM_Tokenize"), read_loop, "target 50 %");
-    print_line("reads and stores alone", get("BM_ReadAndStoreOnly"), read_loop,
-               "the floor: one read and one store per byte");
+    print_line("reads, each byte stored", get("BM_ReadAndStoreOnly/0"), read_loop,
+               "a store between every two reads");
+    print_line("reads, stored in pairs", get("BM_ReadAndStoreOnly/1"), read_loop,
+               "the floor of the tokenizer's reads");
     print_line("reads and walk alone", get("BM_ReadAndWalkOnly"), read_loop, "no tokens");
-    print_line("table walk alone", get("BM_TableWalkOnly"), read_loop,
+    print_line("table walk alone", get("BM_TableWalkOnly/1"), read_loop,
                "in memory, each look-up waiting for the last");
+    print_line("table walk, runs free", get("BM_TableWalkOnly/0"), read_loop,
+               "in memory, a byte that keeps the state waits for none");
+    const double one_byte_tokens = get("BM_OneByteTokens");
+    if (one_byte_tokens > 0) {
+      std::printf("  one-byte tokens          %8.1f ns per token (line breaks only, in memory)\n",
+                  1e9 / one_byte_tokens);
+    }
     const double at_1 = get("BM_UnclosedComment/1");
     const double at_16 = get("BM_UnclosedComment/16");
     if (at_1 > 0 && at_16 > 0) {
