@@ -88,4 +88,38 @@ TEST(AppendCarried, CutsBetweenTokensChangeNothing) {
   }
 }
 
+// The shortcut that takes a token as it stands must never pass one that the full intake
+// would change, for every short token over the bytes that matter, from either state of
+// the copy; and it must pass every token without NUL or "<" (or, after a "<", "@").
+TEST(CarriedWhole, AgreesWithTheFullIntake) {
+  const std::string alphabet[] = {"<", "@", "x", std::string(1, '\0'), ">", "/"};
+  std::string bytes;
+  for (int length = 0; length <= 6; ++length) {
+    int combinations = 1;
+    for (int i = 0; i < length; ++i) combinations *= 6;
+    for (int code = 0; code < combinations; ++code) {
+      bytes.clear();
+      for (int i = 0, n = code; i < length; ++i, n /= 6) bytes += alphabet[n % 6];
+      for (bool after_angle : {false, true}) {
+        // After a "<", the text already ends with it.
+        const std::string before = after_angle ? "<" : "";
+        std::string carried = before;
+        CopyState state;
+        state.after_angle = after_angle;
+        IntakeLosses losses;
+        append_carried(carried, bytes.data(), bytes.size(), 1, state, losses);
+        const bool whole = losses.empty() && carried == before + bytes;
+        const bool passed = carried_whole(bytes.data(), bytes.size(), after_angle);
+        ASSERT_TRUE(!passed || whole)
+            << "code " << code << " length " << length << " after_angle " << after_angle;
+        const bool plain = bytes.find_first_of(std::string("<\0", 2)) == std::string::npos &&
+                           !(after_angle && !bytes.empty() && bytes[0] == '@');
+        if (plain) {
+          ASSERT_TRUE(passed) << "code " << code << " length " << length;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
