@@ -178,8 +178,8 @@ VORN_INLINE ReadWalk end_read_walk(char* at, ReadState& w, ReadEnd end, int stop
 // The bytes are read two in a row and stored after the second. A store into the
 // block between two single-byte reads makes the second read wait for the stream's
 // read position that the first has just written back; with the stores after both
-// reads, only every other read waits. (Groups of four make the exits of a token
-// harder to predict, and cost more than they save on this markup.)
+// reads, only every other read waits. (Groups of four cost more than they save on
+// markup, whose tokens are short: they add exits that are hard to foresee.)
 VORN_INLINE ReadWalk walk_read_bytes(std::FILE* input, char* const block, char* const limit,
                                      std::ptrdiff_t state, char* match_last, int32_t match_state) {
   ReadState w{state, row_of(state), accepts(state), match_last, match_state};
@@ -215,18 +215,6 @@ void take_read(Walk& walk, const ReadWalk& read) {
   walk.held_end = read.end == READ_STOPPED ? read.pos + 1 : read.pos;
   walk.held_end[0] = 0;
   walk.held_end[1] = 0;
-}
-
-// The bytes the walk may still store from held_end on, one per read, before the
-// refill must run: up to the block's end, and short of filling the block with the
-// pending token (then the block must grow first). Null when the buffer does not
-// read from a stream at present, so that only the refill may decide what comes next.
-char* read_limit(const InputBuffer* buffer, const char* begin) {
-  if (!buffer->refillable || buffer->status != BUFFER_IN_USE) return nullptr;
-  char* const block_end = buffer->storage + buffer->capacity;
-  // begin + capacity - 1 when the token starts at the block's first byte; further
-  // into the block, that bound lies at or past the block's end.
-  return begin == buffer->storage ? block_end - 1 : block_end;
 }
 
 // Hands the pending bytes to the refill (or, when a read the walk made reported

@@ -65,18 +65,18 @@ RefillOutcome yy_get_next_buffer(int32_t matched);
 // The same, for a read already made that reported the end of the input.
 RefillOutcome refill_found_end(int32_t kept);
 
-// How many bytes the walk may append, one per read, to the pending token that
-// begins at `begin` while it stands at `held_end` with no byte left to walk: the
-// refill's common case, which the walk does without calling yy_get_next_buffer.
-// 0 when the refill must run: the buffer is not an open stream, its end is reached,
-// or the block must grow first.
-inline int32_t room_to_append(const InputBuffer* buffer, const char* begin, const char* held_end) {
-  if (!buffer->refillable || buffer->status != BUFFER_IN_USE) return 0;
-  const int32_t kept = static_cast<int32_t>(held_end - begin);
-  const int32_t used = static_cast<int32_t>(held_end - buffer->storage);
-  const int32_t to_grow = buffer->capacity - 1 - kept;
-  const int32_t to_end = buffer->capacity - used;
-  return to_grow < to_end ? to_grow : to_end;
+// Where the walk must stop storing bytes, one per read, after the pending token that
+// begins at `begin`, and leave the rest to yy_get_next_buffer: at the block's end,
+// and short of filling the block with the pending token, since the block must grow
+// first. The refill's common case, which the walk does without calling it. Null when
+// the refill must run whatever the room: the buffer is over memory, its scan has not
+// begun, or its stream has ended.
+inline char* read_limit(const InputBuffer* buffer, const char* begin) {
+  if (!buffer->refillable || buffer->status != BUFFER_IN_USE) return nullptr;
+  char* const block_end = buffer->storage + buffer->capacity;
+  // begin + capacity - 1 for a token at the block's first byte; further into the
+  // block, that bound lies at or past the block's end.
+  return begin == buffer->storage ? block_end - 1 : block_end;
 }
 
 }  // namespace scanner_state
