@@ -3,12 +3,14 @@
 // join back to the input.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "input_buffer.h"
 #include "reference_tokenizer.h"
+#include "scanner.h"
 #include "scan_helpers.h"
 
 namespace {
@@ -115,3 +117,29 @@ TEST(Differential, AllShortInputs) {
 }
 
 }  // namespace
+
+// Buffered streams hand the tokenizer many bytes per refill of their own buffer, which
+// is the path ordinary files take: long inputs through a file with the C library's
+// buffering, and through buffers so small that they run dry inside tokens.
+TEST(Differential, TableScannerAgreesWithReferenceOnBufferedFiles) {
+  std::mt19937 random(4242);
+  const size_t buffer_sizes[] = {0, 1, 2, 7, 64};  // 0: the C library's own buffer
+  for (int round = 0; round < 20; ++round) {
+    std::string input;
+    while (input.size() < 20000) input += random_input(random);
+    for (size_t buffer_size : buffer_sizes) {
+      std::FILE* file = std::tmpfile();
+      ASSERT_NE(file, nullptr);
+      std::fwrite(input.data(), 1, input.size(), file);
+      std::rewind(file);
+      std::vector<char> buffer(buffer_size == 0 ? 1 : buffer_size);
+      if (buffer_size != 0) std::setvbuf(file, buffer.data(), _IOFBF, buffer_size);
+      reset_scanner();
+      token_input = file;
+      const std::vector<ScannedToken> tokens = scan_current_input();
+      std::fclose(file);
+      ASSERT_EQ(join(tokens), input) << "round " << round << " buffer " << buffer_size;
+      ASSERT_EQ(tokens, expected_tokens(input)) << "round " << round << " buffer " << buffer_size;
+    }
+  }
+}
