@@ -76,10 +76,19 @@ table() {
   transformed=$(stat -c %s "$work/t.vnt")
   echo
   echo "$title: $bytes bytes"
+  # Where vorn reported losses, the restored bytes are the document less those bytes.
   if cmp -s "$document" "$work/restored"; then
     echo "  round trip: restored byte for byte"
+  elif PYTHONPATH="$root/tests/checker" python3 -c '
+import sys, vorn_reports
+document, restored, err = (open(name, "rb").read() for name in sys.argv[1:])
+report = vorn_reports.read_vorn_errors(err)
+carried, problems = vorn_reports.carried_document(document, report)
+sys.exit(0 if carried == restored and not problems and not report.markers else 1)
+' "$document" "$work/restored" "$work/vorn.err"; then
+    echo "  round trip: restored byte for byte, less the bytes of the $losses loss reports of vorn"
   else
-    echo "  round trip: restored bytes differ ($losses loss reports from vorn)"
+    echo "  round trip: RESTORED BYTES DIFFER"
   fi
   printf "  %-22s %9s %9s %10s   %-12s %s\n" "program" "MB/s" "x cat" "peak MiB" "output" "of input"
   cat_rate=
