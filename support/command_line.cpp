@@ -65,6 +65,12 @@ void open_both(Options& options) {
   options.output = open_or_exit(options.output_name, "wb");
 }
 
+void use_named_files(Options& options, const char* input_name, const char* output_name) {
+  options.input_name = keep_name(input_name);
+  options.output_name = keep_name(output_name);
+  open_both(options);
+}
+
 }  // namespace
 
 int print_to(std::FILE* stream, const char* format, ...) {
@@ -157,15 +163,11 @@ Options parse_compressor_args(int argc, char** argv) {
     case 1: {
       std::string derived(argv[next]);
       derived += ".vnt";
-      options.input_name = keep_name(argv[next]);
-      options.output_name = keep_name(derived);
-      open_both(options);
+      use_named_files(options, argv[next], derived.c_str());
       break;
     }
     case 2:
-      options.input_name = keep_name(argv[next]);
-      options.output_name = keep_name(argv[next + 1]);
-      open_both(options);
+      use_named_files(options, argv[next], argv[next + 1]);
       break;
     default:
       usage_compressor();
@@ -200,9 +202,7 @@ Options parse_decompressor_args(int argc, char** argv) {
                               options.output_name);
       break;
     case 2:
-      options.input_name = keep_name(argv[next]);
-      options.output_name = keep_name(argv[next + 1]);
-      open_both(options);
+      use_named_files(options, argv[next], argv[next + 1]);
       break;
     default:
       usage_decompressor();
