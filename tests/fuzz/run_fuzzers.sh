@@ -26,7 +26,8 @@ run_target() {
   fi
   # The programs' own messages (one per bad digit, per cut reference) would swamp
   # the log; -close_fd_mask=2 silences them, and a failure is replayed loudly below.
-  "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # A fixed seed makes a run repeatable: the same corpus meets the same mutations.
+  "$build/bin/fuzz_$target" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len=4096 -dict=tests/fuzz/markup.dict -close_fd_mask=2 -print_final_stats=1 \
     -artifact_prefix="$dir/artifacts/" "$dir/corpus" >"$dir/log" 2>&1 </dev/null
 }
