@@ -5,10 +5,9 @@
 #include <streambuf>
 #include <string>
 
-#include "decompressor.h"
 #include "fuzz_entry.h"
+#include "fuzz_restore.h"
 #include "fuzz_streams.h"
-#include "options.h"
 
 namespace {
 
@@ -16,12 +15,6 @@ namespace {
 // hostile one, whose nested expansions can grow without end (with a report for every
 // bad digit in each of them), ends in good time.
 constexpr size_t OUTPUT_LIMIT = size_t{1} << 20;
-
-struct Restored {
-  std::string bytes;
-  bool overflowed;
-  bool complete;
-};
 
 // Takes the messages of the standard library's error stream and drops them: a
 // hostile text gets a report for every bad digit in every nested expansion, and
@@ -33,21 +26,12 @@ class DroppedMessages : public std::streambuf {
   std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
 };
 
-Restored restore(std::string& path) {
+Restored restore(const std::string& path) {
   static DroppedMessages dropped;
   std::streambuf* standard = std::cerr.rdbuf(&dropped);
-  Options options;
-  options.input_name = path.data();
-  options.input = std::fopen(path.c_str(), "rb");
-  fuzz_require(options.input != nullptr, "the transformed file opens");
-  Capture capture(OUTPUT_LIMIT);
-  options.output = open_capture(capture);
-  fuzz_require(options.output != nullptr, "the capture stream opens");
-  bool complete = restore_document(options);
-  std::fclose(options.input);
-  std::fclose(options.output);
+  Restored restored = restore_named_file(path, OUTPUT_LIMIT);
   std::cerr.rdbuf(standard);
-  return {capture.bytes, capture.overflowed, complete};
+  return restored;
 }
 
 }  // namespace

@@ -14,11 +14,10 @@
 #include <vector>
 
 #include "compressor.h"
-#include "decompressor.h"
 #include "fuzz_entry.h"
+#include "fuzz_restore.h"
 #include "fuzz_streams.h"
 #include "input_buffer.h"
-#include "options.h"
 #include "reference_tokenizer.h"
 #include "token_kind.h"
 
@@ -191,19 +190,11 @@ std::string transform(std::string& input, const std::string& path, std::string& 
   return transformed;
 }
 
-std::string restore(std::string& path, size_t limit) {
-  Options options;
-  options.input_name = path.data();
-  options.input = std::fopen(path.c_str(), "rb");
-  fuzz_require(options.input != nullptr, "the transformed file opens for unvorn");
-  Capture capture(limit);
-  options.output = open_capture(capture);
-  fuzz_require(options.output != nullptr, "the capture stream opens");
-  fuzz_require(restore_document(options), "unvorn restores the transformed file completely");
-  std::fclose(options.input);
-  std::fclose(options.output);
-  fuzz_require(!capture.overflowed, "unvorn restores no more bytes than vorn read");
-  return capture.bytes;
+std::string restore(const std::string& path, size_t limit) {
+  Restored restored = restore_named_file(path, limit);
+  fuzz_require(restored.complete, "unvorn restores the transformed file completely");
+  fuzz_require(!restored.overflowed, "unvorn restores no more bytes than vorn read");
+  return restored.bytes;
 }
 
 }  // namespace
