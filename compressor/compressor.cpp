@@ -1,5 +1,6 @@
 #include "compressor.h"
 
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -136,13 +137,34 @@ class Driver {
     node.reference_fits = reference_fits;
     CopyState rest;
     take_carried(node.label, bytes, length, rest);
-    const uint32_t line = state_.line;
     ++state_.pending_count;
-    const std::string& label = node.label;
-    const size_t key_start = keys_.size();
+    const std::string_view label = node.label;
+    OpenTag open;
+    open.label = label;
+    open.line = state_.line;
+    open.key_start = keys_.size();
+    open.reader_name_end = plain_reader_name_end(label);
     open_element_key(label, keys_);
     // The label keeps its place until the element is closed, when the entry goes.
-    state_.open_tags.push_back(OpenTag{tag_name(label), line, key_start});
+    state_.open_tags.push_back(open);
+  }
+
+  // See OpenTag::reader_name_end.
+  static size_t plain_reader_name_end(std::string_view label) {
+    for (size_t i = 1; i < label.size(); ++i) {
+      const char c = label[i];
+      if (c == ' ' || c == '>') return i;
+      if (c == '<') return 0;
+    }
+    return 0;
+  }
+
+  // Whether the end tag is "</", the open element's reader name, ">", by a quick test
+  // that may miss it only when reader_name_end is 0.
+  static bool is_plain_own_end_tag(const OpenTag& open, const char* bytes, size_t length) {
+    const size_t name_length = open.reader_name_end - 1;
+    return open.reader_name_end != 0 && length == name_length + 3 && bytes[1] == '/' &&
+           bytes[length - 1] == '>' && std::memcmp(bytes + 2, open.label.data() + 1, name_length) == 0;
   }
 
   // add_text, and the text's identity into the key of the element it belongs to.
@@ -157,28 +179,33 @@ class Driver {
       stray_end_tag(bytes, length);
       return;
     }
-    // Most end tags are carried whole: then the token's own bytes serve until the next one.
-    std::string_view end_token(bytes, length);
-    if (!carried_whole(bytes, length, false)) {
-      CopyState rest;
-      end_token_.clear();
-      take_carried(end_token_, bytes, length, rest);
-      end_token = end_token_;
-    }
-
     const OpenTag& open = state_.open_tags.back();
-    if (!tag_has_name(end_token, open.name)) {
-      const std::string_view name = tag_name(end_token);
-      report_line("Error mal formado!");
-      std::cerr << open.line << ": " << open.name << " (inicio)" << std::endl;
-      std::cerr << state_.line << ": " << name << " (cierre)" << std::endl;
+    std::string_view end_token(bytes, length);
+    // Nearly every end tag is the open element's own: then its bytes are carried whole,
+    // its name matches, and the token's own bytes serve until the next one.
+    bool own_end_tag = is_plain_own_end_tag(open, bytes, length);
+    if (!own_end_tag) {
+      if (!carried_whole(bytes, length, false)) {
+        CopyState rest;
+        end_token_.clear();
+        take_carried(end_token_, bytes, length, rest);
+        end_token = end_token_;
+      }
+      const std::string_view open_name = tag_name(open.label);
+      if (!tag_has_name(end_token, open_name)) {
+        const std::string_view name = tag_name(end_token);
+        report_line("Error mal formado!");
+        std::cerr << open.line << ": " << open_name << " (inicio)" << std::endl;
+        std::cerr << state_.line << ": " << name << " (cierre)" << std::endl;
+      }
+      own_end_tag = is_reader_end_tag(open.label, end_token);
     }
     const size_t key_start = open.key_start;
     state_.open_tags.pop_back();
     if (!state_.pending_text.empty()) attach_text();
 
     const DocPosition element = state_.current_element;
-    close_element_key(element->label, end_token, keys_);
+    close_element_key(own_end_tag, end_token, keys_);
     const std::string_view key(keys_.data() + key_start, keys_.size() - key_start);
     const ElementEntry* found = state_.elements.find(key);
     if (found != nullptr) {
@@ -229,9 +256,13 @@ class Driver {
       state_.document.remove_children(element, [&pending](DocNode& gone) {
         if (!gone.written) --pending;
       });
-      node.label.assign("<@", 2);
-      append_numeral62(node.label, entry.offset);
-      node.label.push_back('>');
+      char reference[14];  // "<@", at most 11 digits, ">"
+      char* const end = reference + sizeof reference;
+      end[-1] = '>';
+      char* first = numeral_before(end - 1, entry.offset);
+      *--first = '@';
+      *--first = '<';
+      node.label.assign(first, static_cast<size_t>(end - first));
       node.written = false;
       node.is_reference = true;
     } else {

@@ -16,9 +16,13 @@
 
 // An open element, for the check of its end tag.
 struct OpenTag {
-  std::string_view name;  // tag_name of its start tag, inside the label of its node
-  uint32_t line = 0;      // the line its start tag was read on
-  size_t key_start = 0;   // where its key begins in the keys being built
+  std::string_view label;  // its start tag, the label of its node, which stays put while it is open
+  uint32_t line = 0;       // the line its start tag was read on
+  size_t key_start = 0;    // where its key begins in the keys being built
+  // The extractor's end tag for it is "</", the label's bytes 1 to reader_name_end, ">":
+  // set when those bytes hold no "<" and are followed by a space or ">", so that an end
+  // tag equal to it is carried unchanged and has the start tag's tag_name. 0 otherwise.
+  size_t reader_name_end = 0;
 };
 
 struct CompressorState {

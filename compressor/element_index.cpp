@@ -100,5 +100,5 @@ void element_key(DocPosition element, const DocTree& document, std::string_view 
        document.sibling_after(child)) {
     append_child_identity(child->identity, key);
   }
-  close_element_key(label, end_tag, key);
+  close_element_key(is_reader_end_tag(label, end_tag), end_tag, key);
 }

@@ -2,6 +2,7 @@
 // ElementIndex, which finds an element's first occurrence by its key, and element_key.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,37 +74,58 @@ inline char* numeral_before(char* end, uint64_t number) {
 // Whether `end_tag` is "</", the extractor's name of the start tag `label`, then ">".
 bool is_reader_end_tag(std::string_view label, std::string_view end_tag);
 
-// The pieces of an element key, for a caller that builds it as the element is read:
-// open_element_key appends the start tag without its first and last byte, then
-// append_child_identity "+" and the base-62 identity of each child in turn, then
-// close_element_key what the end tag adds (see element_key). `key` is a std::string or
-// a ByteBuffer.
+// An element key is internal: it is hashed and compared, never written. So it holds
+// binary numbers instead of numerals, and is built as the element is read:
+//   the length of the start tag less its first and last byte, then those bytes;
+//   each child's identity, first to last;
+//   a 0 byte when the end tag is the one the extractor looks for ("</" + name + ">"),
+//   else the end tag, its length and a 1 byte.
+// A number takes 4 bytes below 2^32 - 1; otherwise 4 bytes of ones and 8 bytes.
+// Read from the front, the length gives the start tag; read from the back, the last
+// byte says what comes before it; what lies between is the identities, one after the
+// other. So two keys are equal exactly when start tags, children and end tags agree.
+// `key` is a std::string or a ByteBuffer.
+template <typename Key>
+void append_key_number(uint64_t number, Key& key) {
+  constexpr uint32_t WIDE = UINT32_MAX;
+  char bytes[12];
+  if (number < WIDE) {
+    const uint32_t narrow = static_cast<uint32_t>(number);
+    std::memcpy(bytes, &narrow, 4);
+    key.append(bytes, 4);
+  } else {
+    std::memcpy(bytes, &WIDE, 4);
+    std::memcpy(bytes + 4, &number, 8);
+    key.append(bytes, 12);
+  }
+}
+
 template <typename Key>
 void open_element_key(std::string_view label, Key& key) {
+  append_key_number(label.size() - 2, key);
   key.append(label.data() + 1, label.size() - 2);
 }
 
 template <typename Key>
 void append_child_identity(uint64_t identity, Key& key) {
-  char digits[12];  // "+" and at most 11 digits
-  char* first = numeral_before(digits + sizeof digits, identity);
-  *--first = '+';
-  key.append(first, static_cast<size_t>(digits + sizeof digits - first));
+  append_key_number(identity, key);
 }
 
+// `own_end_tag` is is_reader_end_tag(label, end_tag), which the caller may know cheaper.
 template <typename Key>
-void close_element_key(std::string_view label, std::string_view end_tag, Key& key) {
-  if (!is_reader_end_tag(label, end_tag)) {
-    key.push_back('>');
-    key.append(end_tag.data(), end_tag.size());
+void close_element_key(bool own_end_tag, std::string_view end_tag, Key& key) {
+  if (own_end_tag) {
+    key.push_back('\0');
+    return;
   }
+  key.append(end_tag.data(), end_tag.size());
+  append_key_number(end_tag.size(), key);
+  key.push_back('\1');
 }
 
-// Builds into `key` the key of the element at `element`, closed by `end_tag`: its start
-// tag without its first and last byte, then "+" and the identity of each child in base
-// 62. When the end tag is not the one the extractor looks for ("</" + name + ">"), ">"
-// and the end tag follow, so that an element closed otherwise is another element.
-// Reads the children once; reuses the capacity of `key`.
+// Builds into `key` the key of the element at `element`, closed by `end_tag`, from its
+// label and its children's identities (see above). Reads the children once; reuses the
+// capacity of `key`.
 void element_key(DocPosition element, const DocTree& document, std::string_view end_tag,
                  std::string& key);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,21 +41,77 @@ class ElementKeyTest : public ::testing::Test {
   DocPosition root;
 };
 
+// A number as the key holds it: 4 bytes below 2^32 - 1, else 4 bytes of ones and 8.
+std::string word(uint64_t value) {
+  char bytes[12];
+  if (value < UINT32_MAX) {
+    const uint32_t narrow = static_cast<uint32_t>(value);
+    std::memcpy(bytes, &narrow, 4);
+    return std::string(bytes, 4);
+  }
+  const uint32_t wide = UINT32_MAX;
+  std::memcpy(bytes, &wide, 4);
+  std::memcpy(bytes + 4, &value, 8);
+  return std::string(bytes, 12);
+}
+
 TEST_F(ElementKeyTest, StartTagWithoutBracketsThenEachChildsIdentity) {
-  EXPECT_EQ(key_of(element("<a>", {7}), "</a>"), "a+7");
-  EXPECT_EQ(key_of(element("<a>", {}), "</a>"), "a");
-  EXPECT_EQ(key_of(element("<item id='1'>", {43, 59}), "</item>"), "item id='1'+h+x");
-  EXPECT_EQ(key_of(element("<r>", {3, 4, 3, 4, 3}), "</r>"), "r+3+4+3+4+3");
-  EXPECT_EQ(key_of(element("<a  b='1'>", {9}), "</a>"), "a  b='1'+9");
+  EXPECT_EQ(key_of(element("<a>", {7}), "</a>"), word(1) + "a" + word(7) + std::string(1, '\0'));
+  EXPECT_EQ(key_of(element("<a>", {}), "</a>"), word(1) + "a" + std::string(1, '\0'));
+  EXPECT_EQ(key_of(element("<item id='1'>", {43, 59}), "</item>"),
+            word(11) + "item id='1'" + word(43) + word(59) + std::string(1, '\0'));
 }
 
 TEST_F(ElementKeyTest, AnEndTagOtherThanTheReadersOwnIsPartOfTheKey) {
-  EXPECT_EQ(key_of(element("<b>", {3}), "</a>"), "b+3></a>");
-  EXPECT_EQ(key_of(element("<a>", {3}), "</a x='1'>"), "a+3></a x='1'>");
-  EXPECT_EQ(key_of(element("<a.b>", {3}), "</a.c>"), "a.b+3></a.c>");
-  // The reader's name of "<a\tb='1'>" runs to the ">": no end tag of the document is its own.
-  EXPECT_EQ(key_of(element("<a\tb='1'>", {3}), "</a>"), "a\tb='1'+3></a>");
-  EXPECT_EQ(key_of(element("<a\tb='1'>", {3}), "</a\tb='1'>"), "a\tb='1'+3");
+  EXPECT_EQ(key_of(element("<b>", {3}), "</a>"), word(1) + "b" + word(3) + "</a>" + word(4) + "\1");
+  EXPECT_EQ(key_of(element("<a>", {uint64_t{1} << 32}), "</a>"),
+            word(1) + "a" + std::string(4, '\xFF') + word(uint64_t{1} << 32).substr(4) +
+                std::string(1, '\0'));
+  EXPECT_EQ(key_of(element("<a\tb='1'>", {3}), "</a\tb='1'>"),
+            word(7) + "a\tb='1'" + word(3) + std::string(1, '\0'));
+}
+
+// Keys are equal exactly when start tags, children and end tags all agree, also where
+// the bytes of one part could pass for those of another.
+TEST_F(ElementKeyTest, EqualExactlyWhenEveryPartAgrees) {
+  struct Element {
+    std::string label;
+    std::vector<uint64_t> children;
+    std::string end_tag;
+  };
+  struct Case {
+    Element a, b;
+    bool equal;
+  };
+  const std::string four_bytes_as_end_tag = "</>";  // with the flag, 4 bytes
+  const Case cases[] = {
+      {{"<a>", {7}, "</a>"}, {"<a>", {7}, "</a>"}, true},
+      {{"<r>", {3, 4, 3, 4, 3}, "</r>"}, {"<r>", {3, 4, 3, 4, 3}, "</r>"}, true},
+      {{"<a>", {}, "</a>"}, {"<a>", {}, "</a>"}, true},
+      {{"<a>", {3}, "</a>"}, {"<a>", {11}, "</a>"}, false},
+      {{"<a b='1'>", {9}, "</a>"}, {"<a  b='1'>", {9}, "</a>"}, false},
+      {{"<a>", {3, 4}, "</a>"}, {"<a>", {4, 3}, "</a>"}, false},
+      {{"<a>", {3}, "</a>"}, {"<a>", {3, 3}, "</a>"}, false},
+      {{"<a>", {3}, "</a>"}, {"<a>", {3}, "</a x='1'>"}, false},
+      {{"<a>", {3}, "</b>"}, {"<a>", {3}, "</b>"}, true},
+      {{"<a>", {3}, "</b>"}, {"<a>", {3}, "</c>"}, false},
+      {{"<a.b>", {3}, "</a.c>"}, {"<a.b>", {3}, "</a.b>"}, false},
+      // A start tag whose bytes end like a child's identity, and an identity whose bytes
+      // read like an end tag.
+      {{"<a>", {7}, "</a>"}, {"<a" + word(7).substr(0, 7) + ">", {}, "</a>"}, false},
+      {{"<a>", {0}, "</a>"}, {"<a>", {}, "</a>"}, false},
+      {{"<a>", {3, 0x3E2F3C}, "</a>"}, {"<a>", {3}, four_bytes_as_end_tag}, false},
+      // Identities of either width.
+      {{"<a>", {uint64_t{1} << 32}, "</a>"}, {"<a>", {uint64_t{1} << 32}, "</a>"}, true},
+      {{"<a>", {UINT32_MAX}, "</a>"}, {"<a>", {UINT32_MAX - 1}, "</a>"}, false},
+      {{"<a>", {UINT32_MAX, 5}, "</a>"}, {"<a>", {uint64_t{5} << 32 | UINT32_MAX}, "</a>"}, false},
+  };
+  for (const Case& c : cases) {
+    const std::string a = key_of(element(c.a.label, c.a.children), c.a.end_tag);
+    const std::string b = key_of(element(c.b.label, c.b.children), c.b.end_tag);
+    EXPECT_EQ(a == b, c.equal) << c.a.label << " " << c.a.end_tag << " / " << c.b.label << " "
+                               << c.b.end_tag;
+  }
 }
 
 TEST(AppendNumeral62, AsEncode62BelowTwoToTheThirtyTwoAndWiderAbove) {
