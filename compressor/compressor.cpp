@@ -118,6 +118,12 @@ class Driver {
   }
 
   void take_text(const char* bytes, size_t length) {
+    // Most texts are carried as they stand; one that does not end in "<" leaves the copy
+    // at rest.
+    if (bytes[length - 1] != '<' && carried_whole(bytes, length, state_.pending_copy.after_angle)) {
+      take_plain_text(bytes, length);
+      return;
+    }
     take_carried(state_.pending_text, bytes, length, state_.pending_copy);
   }
 
@@ -135,8 +141,12 @@ class Driver {
     state_.current_element = state_.document.emplace_last_child(state_.current_element);
     DocNode& node = *state_.current_element;
     node.reference_fits = reference_fits;
-    CopyState rest;
-    take_carried(node.label, bytes, length, rest);
+    if (carried_whole(bytes, length, false)) {
+      node.label.assign(bytes, length);
+    } else {
+      CopyState rest;
+      take_carried(node.label, bytes, length, rest);
+    }
     ++state_.pending_count;
     const std::string_view label = node.label;
     OpenTag open;

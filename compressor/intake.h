@@ -28,23 +28,51 @@ namespace intake_detail {
 constexpr uint64_t ONES = 0x0101010101010101ull;
 constexpr uint64_t HIGHS = 0x8080808080808080ull;
 
-// Whether any of the eight bytes of `word` is NUL or "<": the usual test for a zero byte,
-// on the word and on the word with every byte xor "<".
-inline bool has_special(uint64_t word) {
+// The high bit of each byte of `word` that is NUL or "<" is set, by the usual test for
+// a zero byte on the word and on the word with every byte xor "<". Above the first such
+// byte others may be set too; the first set bit is always exact.
+inline uint64_t special_bits(uint64_t word) {
   const uint64_t angles = word ^ (ONES * '<');
   return (((word - ONES) & ~word) | ((angles - ONES) & ~angles)) & HIGHS;
 }
 
-// Where the first NUL or "<" at or after `i` stands, or `length` when there is none.
-inline size_t next_special(const char* bytes, size_t i, size_t length) {
-  uint64_t word;
-  while (i + 8 <= length) {
-    std::memcpy(&word, bytes + i, 8);
-    if (has_special(word)) break;
-    i += 8;
+// The index of the first byte that special_bits marks.
+inline size_t first_marked(uint64_t bits) { return static_cast<size_t>(__builtin_ctzll(bits)) / 8; }
+
+// The `n` bytes at `p`, 1 to 7 of them, in the low bytes of a word and zero above, read
+// by loads that may overlap but stay inside the bytes.
+inline uint64_t load_short(const char* p, size_t n) {
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+  if (n >= 4) {
+    uint32_t low, high;
+    std::memcpy(&low, p, 4);
+    std::memcpy(&high, p + n - 4, 4);
+    return low | static_cast<uint64_t>(high) << (8 * (n - 4));
   }
-  while (i < length && bytes[i] != '\0' && bytes[i] != '<') ++i;
-  return i;
+  return u[0] | static_cast<uint64_t>(u[n / 2]) << (8 * (n / 2)) |
+         static_cast<uint64_t>(u[n - 1]) << (8 * (n - 1));
+}
+
+// Where the first NUL or "<" at or after `i` stands, or `length` when there is none.
+// Reads a word at a time; the last word of a token of 8 bytes or more overlaps the one
+// before it, whose bytes are known to be plain.
+inline size_t next_special(const char* bytes, size_t i, size_t length) {
+  if (i >= length) return length;
+  if (length - i < 8) {
+    const size_t n = length - i;
+    const uint64_t inside = (uint64_t{1} << (8 * n)) - 1;
+    const uint64_t bits = special_bits(load_short(bytes + i, n)) & inside;
+    return bits != 0 ? i + first_marked(bits) : length;
+  }
+  uint64_t word;
+  for (;;) {
+    std::memcpy(&word, bytes + i, 8);
+    const uint64_t bits = special_bits(word);
+    if (bits != 0) return i + first_marked(bits);
+    i += 8;
+    if (i >= length) return length;
+    if (length - i < 8) i = length - 8;
+  }
 }
 
 }  // namespace intake_detail
@@ -98,4 +126,11 @@ void append_carried(Out& out, const char* bytes, size_t length, uint64_t at, Cop
 // True when append_carried would append all `length` bytes unchanged, starting from a
 // state with `after_angle`; false when it would drop some, and in a few rare cases where
 // it would not (a "<" after another, before "@"). Reads the bytes once and copies none.
-bool carried_whole(const char* bytes, size_t length, bool after_angle);
+inline bool carried_whole(const char* bytes, size_t length, bool after_angle) {
+  if (after_angle && length != 0 && bytes[0] == '@') return false;
+  for (size_t i = 0;; ++i) {
+    i = intake_detail::next_special(bytes, i, length);
+    if (i == length) return true;
+    if (bytes[i] == '\0' || (i + 1 < length && bytes[i + 1] == '@')) return false;
+  }
+}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,34 @@ TEST(CarriedWhole, AgreesWithTheFullIntake) {
                            !(after_angle && !bytes.empty() && bytes[0] == '@');
         if (plain) {
           ASSERT_TRUE(passed) << "code " << code << " length " << length;
+        }
+      }
+    }
+  }
+}
+
+// The word-wise search for NUL or "<" against a byte-wise one: every length up to a few
+// words, every start, each special byte at every place, with plain bytes of every kind
+// around it (high bytes too, which a word-wise test for zero bytes must not mistake).
+TEST(NextSpecial, FindsTheFirstNulOrAngleLikeAByteWiseSearch) {
+  const char specials[] = {'\0', '<'};
+  const char fillers[] = {'x', '\x80', '\xFF', '\x01', '=', '>', '@'};
+  for (size_t length = 0; length <= 26; ++length) {
+    for (char filler : fillers) {
+      for (size_t at = 0; at <= length; ++at) {  // at == length: no special byte
+        for (char special : specials) {
+          std::string bytes(length, filler);
+          if (at < length) bytes[at] = special;
+          if (at + 2 < length) bytes[at + 2] = special == '<' ? '\0' : '<';  // a later one
+          for (size_t from = 0; from <= length; ++from) {
+            size_t expected = from;
+            while (expected < length && bytes[expected] != '\0' && bytes[expected] != '<') ++expected;
+            // A copy of exactly the bytes, so that a read past them shows under the sanitizer.
+            const std::unique_ptr<char[]> exact(new char[length == 0 ? 1 : length]);
+            std::memcpy(exact.get(), bytes.data(), length);
+            ASSERT_EQ(intake_detail::next_special(exact.get(), from, length), expected)
+                << "length " << length << " at " << at << " from " << from;
+          }
         }
       }
     }
