@@ -142,7 +142,7 @@ class Driver {
     DocNode& node = *state_.current_element;
     node.reference_fits = reference_fits;
     if (carried_whole(bytes, length, false)) {
-      node.label.assign(bytes, length);
+      node.label.append(bytes, length);
     } else {
       CopyState rest;
       take_carried(node.label, bytes, length, rest);
@@ -272,7 +272,8 @@ class Driver {
       char* first = numeral_before(end - 1, entry.offset);
       *--first = '@';
       *--first = '<';
-      node.label.assign(first, static_cast<size_t>(end - first));
+      node.label.clear();
+      node.label.append(first, static_cast<size_t>(end - first));
       node.written = false;
       node.is_reference = true;
     } else {

@@ -13,7 +13,8 @@ struct DocNode {
   // "<@", a numeral and ">" for a repeated element. Unused for the root and for texts,
   // whose identity says which first occurrence they repeat.
   std::string label;
-  // The text of a text node (its first occurrence, for a repeat); none for other kinds.
+  // The first occurrence of a repeated text; none for other kinds. Texts written at once
+  // get no node.
   const TextEntry* text = nullptr;
   int64_t offset = -1;        // where the node was written; -1 while pending, and for the root
   bool written = false;       // nothing more is to be written for this node

@@ -64,14 +64,14 @@ const TextEntry* add_text(CompressorState& state) {
     fresh.ends_clean = text_ends_outside_tags(fresh.text);
     TextEntry* entry = state.texts.insert(search.key, std::move(fresh));
 
+    // Written at once, and the key of its element takes its identity from the entry:
+    // it needs no node.
     state.output.write_new_text(entry->text, entry);
-    DocNode& node = *state.document.emplace_last_child(state.current_element);
-    node.text = entry;
-    node.offset = static_cast<int64_t>(entry->offset);
-    node.identity = entry->offset;
-    node.written = true;
-    node.use_text = true;
     found = entry;
+  } else if (state.pending_count == 0 && state.current_element->written) {
+    // Nothing before it waits, and an element that is written can no longer repeat an
+    // earlier one: the repeat is written in full now, where a flush would write it.
+    state.output.write_text(found->text);
   } else {
     DocNode& node = *state.document.emplace_last_child(state.current_element);
     node.text = found;

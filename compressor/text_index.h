@@ -60,5 +60,8 @@ class IndiceTexto {
 
 // Attaches the pending text (not empty) to the innermost open element and empties it.
 // A new text is written at once, after a flush of the pending nodes, and entered; a
-// text seen before becomes a pending repeated-text node. Gives the text's entry.
+// text seen before becomes a pending repeated-text node, or is written at once in full
+// when nothing is pending and its element is written. Only pending texts get a node:
+// the caller puts the identity of every text into its element's key. Gives the text's
+// entry.
 const TextEntry* add_text(CompressorState& state);
