@@ -86,18 +86,24 @@ bool is_reader_end_tag(std::string_view label, std::string_view end_tag);
 // other. So two keys are equal exactly when start tags, children and end tags agree.
 // `key` is a std::string or a ByteBuffer.
 template <typename Key>
-void append_key_number(uint64_t number, Key& key) {
+void append_wide_key_number(uint64_t number, Key& key) {
   constexpr uint32_t WIDE = UINT32_MAX;
   char bytes[12];
-  if (number < WIDE) {
-    const uint32_t narrow = static_cast<uint32_t>(number);
-    std::memcpy(bytes, &narrow, 4);
-    key.append(bytes, 4);
-  } else {
-    std::memcpy(bytes, &WIDE, 4);
-    std::memcpy(bytes + 4, &number, 8);
-    key.append(bytes, 12);
+  std::memcpy(bytes, &WIDE, 4);
+  std::memcpy(bytes + 4, &number, 8);
+  key.append(bytes, 12);
+}
+
+template <typename Key>
+inline void append_key_number(uint64_t number, Key& key) {
+  if (number >= UINT32_MAX) {
+    append_wide_key_number(number, key);
+    return;
   }
+  const uint32_t narrow = static_cast<uint32_t>(number);
+  char bytes[4];
+  std::memcpy(bytes, &narrow, 4);
+  key.append(bytes, 4);
 }
 
 template <typename Key>

@@ -18,8 +18,22 @@ inline uint64_t quick_hash(std::string_view bytes) {
     p += 8;
     n -= 8;
   }
+  // The last bytes by loads that may overlap bytes already mixed in, never a loop: the
+  // length is in the hash already, so every byte still counts once.
   uint64_t tail = 0;
-  for (size_t i = 0; i < n; ++i) tail |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+  if (n != 0) {
+    if (bytes.size() >= 8) {
+      std::memcpy(&tail, p + n - 8, 8);
+    } else if (n >= 4) {
+      uint32_t low, high;
+      std::memcpy(&low, p, 4);
+      std::memcpy(&high, p + n - 4, 4);
+      tail = low | static_cast<uint64_t>(high) << 32;
+    } else {
+      const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+      tail = u[0] | static_cast<uint64_t>(u[n / 2]) << 8 | static_cast<uint64_t>(u[n - 1]) << 16;
+    }
+  }
   h = (h ^ tail) * MULTIPLIER;
   h ^= h >> 32;
   h *= MULTIPLIER;
