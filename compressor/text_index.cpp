@@ -4,32 +4,24 @@
 
 #include "compressor_state.h"
 #include "flush.h"
-#include "md5.h"
 #include "quick_hash.h"
 #include "reader_model.h"
 
-TextKey text_key(std::string_view text) {
-  MD5 digest;
-  digest.update(text);
-  digest.finalize();
-  const std::vector<uint8_t> raw = digest.raw_digest();
-  TextKey key{};
-  std::memcpy(key.data(), raw.data(), key.size());
-  return key;
-}
+TextKey text_key(std::string_view text) { return quick_hash(text); }
 
 IndiceTexto::IndiceTexto() : recent_(new Recent[RECENT_SLOTS]) {}
 
 IndiceTexto::Search IndiceTexto::search(std::string_view text) {
-  const uint64_t hash = quick_hash(text);
-  Recent& recent = recent_[hash & (RECENT_SLOTS - 1)];
-  if (recent.entry != nullptr && recent.hash == hash && recent.entry->text == text) {
+  const TextKey key = text_key(text);
+  Recent& recent = recent_[key & (RECENT_SLOTS - 1)];
+  if (recent.entry != nullptr && recent.key == key && recent.entry->text == text) {
     Search found;
     found.entry = recent.entry;
+    found.key = key;
     return found;
   }
-  Search result = search_by_key(text, text_key(text));
-  if (result.entry != nullptr) recent = Recent{hash, result.entry};
+  Search result = search_by_key(text, key);
+  if (result.entry != nullptr) recent = Recent{key, result.entry};
   return result;
 }
 
@@ -48,8 +40,7 @@ IndiceTexto::Search IndiceTexto::search_by_key(std::string_view text, const Text
 
 TextEntry* IndiceTexto::insert(const TextKey& key, TextEntry entry) {
   TextEntry* stored = &entries_.emplace(key, std::move(entry))->second;
-  const uint64_t hash = quick_hash(stored->text);
-  recent_[hash & (RECENT_SLOTS - 1)] = Recent{hash, stored};
+  recent_[key & (RECENT_SLOTS - 1)] = Recent{key, stored};
   return stored;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // The text dictionary IndiceTexto, and add_text, which attaches the pending text to the
 // innermost open element.
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,27 +12,29 @@
 
 struct CompressorState;
 
-// The MD5 digest of a text, as its 16 bytes.
-using TextKey = std::array<uint8_t, 16>;
+// The key a text is filed under: its quick_hash. A text is found by its bytes, so the
+// key only narrows the search and needs no digest.
+using TextKey = uint64_t;
 
 TextKey text_key(std::string_view text);
 
-// Texts by digest. A digest only narrows the search: a text is found when its bytes are
-// equal, so two texts that share a digest stay two entries. Entries never move. A small
-// table of texts met recently, checked byte for byte, spares the digest of most repeats.
+// Texts by key. A key only narrows the search: a text is found when its bytes are
+// equal, so two texts that share a key stay two entries. Entries never move. A small
+// table of texts met recently, checked byte for byte, spares most repeats the search of
+// the large one.
 class IndiceTexto {
  public:
-  // What a search found: the entry of an equal text, or null with the text's digest.
+  // What a search found: the entry of an equal text, or null; and the text's key.
   struct Search {
     const TextEntry* entry = nullptr;
-    TextKey key{};
+    TextKey key = 0;
   };
 
   IndiceTexto();
 
-  // Looks `text` up; digests it only when it is not among the texts met recently.
+  // Looks `text` up: among the texts met recently, then among all.
   Search search(std::string_view text);
-  // The same with the digest given: compares `text` with each entry of `key`.
+  // The same with the key given: compares `text` with each entry of `key`.
   Search search_by_key(std::string_view text, const TextKey& key);
   // Enters a text that search did not find under `key`; the entry stays at its address
   // for the run.
@@ -42,14 +43,10 @@ class IndiceTexto {
 
  private:
   struct KeyHash {
-    size_t operator()(const TextKey& key) const {
-      size_t h;
-      std::memcpy(&h, key.data(), sizeof h);
-      return h;
-    }
+    size_t operator()(TextKey key) const { return static_cast<size_t>(key); }
   };
   struct Recent {
-    uint64_t hash = 0;  // quick_hash of the entry's text
+    TextKey key = 0;  // of the entry's text
     const TextEntry* entry = nullptr;
   };
   static constexpr size_t RECENT_SLOTS = 1 << 14;

@@ -1,11 +1,9 @@
-// The text dictionary: texts by digest, told apart by their bytes.
+// The text dictionary: texts by key, told apart by their bytes.
 #include "text_index.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "md5.h"
 
 namespace {
 
@@ -16,25 +14,17 @@ TextEntry entry_of(const std::string& text, uint64_t offset) {
   return e;
 }
 
-TEST(TextKey, IsTheMd5Digest) {
-  const struct {
-    std::string text;
-    std::string hex;
-  } cases[] = {
-      {"", "d41d8cd98f00b204e9800998ecf8427e"},
-      {"\n", "68b329da9893e34099c7d8ad5cb9c940"},
-      {"abc", "900150983cd24fb0d6963f7d28e17f72"},
-  };
-  for (const auto& c : cases) {
-    const TextKey key = text_key(c.text);
-    static const char HEX[] = "0123456789abcdef";
-    std::string hex;
-    for (uint8_t b : key) {
-      hex += HEX[b >> 4];
-      hex += HEX[b & 15];
-    }
-    EXPECT_EQ(hex, c.hex);
+// The key narrows the search only; what matters is that it is the same for the same
+// bytes and that a search hands out the key it used, for the insertion that follows.
+TEST(TextKey, FollowsTheBytesAndComesWithTheSearch) {
+  const std::string texts[] = {"", "\n", "abc", "abcdefgh", "abcdefghi", std::string(100, 'x')};
+  IndiceTexto index;
+  for (const std::string& text : texts) {
+    EXPECT_EQ(text_key(text), text_key(std::string(text)));
+    EXPECT_EQ(index.search(text).key, text_key(text));
   }
+  EXPECT_NE(text_key("abc"), text_key("abd"));
+  EXPECT_NE(text_key("abcdefghi"), text_key("abcdefghj"));
 }
 
 TEST(IndiceTextoTest, FindsATextByItsBytes) {
@@ -49,14 +39,14 @@ TEST(IndiceTextoTest, FindsATextByItsBytes) {
   EXPECT_EQ(texts.search("y").entry, nullptr);
 }
 
-// Two different texts under one digest, as a collision would give them: each keeps its
+// Two different texts under one key, as a collision would give them: each keeps its
 // own entry, and each is found as itself.
-TEST(IndiceTextoTest, TextsSharingADigestStayApart) {
+TEST(IndiceTextoTest, TextsSharingAKeyStayApart) {
   IndiceTexto texts;
   const TextKey shared = text_key("first");
   ASSERT_EQ(texts.search_by_key("first", shared).entry, nullptr);
   TextEntry* first = texts.insert(shared, entry_of("first", 3));
-  // The second text is not the first, although its digest is taken to be the same.
+  // The second text is not the first, although its key is taken to be the same.
   ASSERT_EQ(texts.search_by_key("second", shared).entry, nullptr);
   TextEntry* second = texts.insert(shared, entry_of("second", 11));
   EXPECT_NE(first, second);
