@@ -34,6 +34,7 @@ const int32_t STACK_GROWTH = 8;
 
 // Saves where the walk stands in the current buffer, before another takes its place.
 void save_top_buffer_place() {
+  forget_direct_read();
   InputBuffer* top = top_buffer();
   *scan_position = held_byte;
   top->resume_at = scan_position;
@@ -230,8 +231,8 @@ void pop_buffer() {
 void release_buffer(InputBuffer* buffer) {
   if (buffer == nullptr) return;
   if (buffer == top_buffer()) {
-    buffer_stack[top_slot] = nullptr;
     forget_direct_read();
+    buffer_stack[top_slot] = nullptr;
   }
   if (buffer->owns_bytes) scanner_free(buffer->storage);
   scanner_free(buffer);
@@ -275,6 +276,7 @@ InputBuffer* scan_text(const char* text) {
 }
 
 int reset_scanner() {
+  forget_direct_read();
   // Every buffer on the stack goes, not only the top one; a buffer pushed twice is
   // freed once.
   for (int32_t slot = top_slot; buffer_stack != nullptr && slot >= 0; --slot) {
@@ -288,7 +290,6 @@ int reset_scanner() {
   }
   scanner_free(buffer_stack);
   buffer_stack = nullptr;
-  forget_direct_read();
   top_slot = 0;
   slot_count = 0;
   scan_position = nullptr;

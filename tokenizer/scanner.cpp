@@ -1,11 +1,14 @@
 #include "scanner.h"
 
 #include <cstddef>
+#include <cstring>
 
+#include "rule_kind.h"
 #include "scanner_state.h"
 #include "scanner_tables.h"
 #include "stream_io.h"
 #include "token_rule.h"
+#include "window_walk.h"
 
 std::FILE* token_input = nullptr;
 char* token_text = nullptr;
@@ -27,39 +30,11 @@ using namespace scanner_state;
 
 namespace {
 
-// The kind that next_token returns for each rule, indexed by TokenRule.
-const int KIND_OF_RULE[RULE_COUNT + 1] = {
-    TOKEN_END,        // RULE_NONE: a walk always ends on a match
-    TOKEN_START_TAG,  // RULE_START_TAG
-    TOKEN_END_TAG,    // RULE_END_TAG
-    TOKEN_EMPTY_TAG,  // RULE_EMPTY_TAG
-    TOKEN_REFERENCE,  // RULE_REFERENCE
-    TOKEN_WORD,       // RULE_COMMENT
-    TOKEN_WORD,       // RULE_PROCESSING_INSTRUCTION
-    TOKEN_WORD,       // RULE_WORD
-    TOKEN_SEPARATOR,  // RULE_SEPARATOR_RUN
-    TOKEN_SEPARATOR,  // RULE_LONE_OPEN
-    TOKEN_SEPARATOR,  // RULE_LONE_CLOSE
-    TOKEN_NEWLINE,    // RULE_LINE_BREAK
-};
-
-// The walk over bytes read keeps its state's row as a byte offset into the table,
-// so that a look-up adds it to the byte's column and nothing else: one shift per
-// change of state is all the arithmetic between one look-up and the next.
-constexpr std::ptrdiff_t ROW_BYTES = BYTE_VALUES * sizeof(int32_t);
-
-VORN_INLINE std::ptrdiff_t row_of(std::ptrdiff_t state) { return state * ROW_BYTES; }
-
-VORN_INLINE std::ptrdiff_t look_up(std::ptrdiff_t row, unsigned char byte) {
-  const char* column = reinterpret_cast<const char*>(transition_table) + byte * sizeof(int32_t);
-  return *reinterpret_cast<const int32_t*>(column + row);
-}
-
 VORN_INLINE bool accepts(std::ptrdiff_t state) { return accept_table[state] != RULE_NONE; }
 
 // The walk of one token on the full road, from the state it has reached over its
 // bytes so far. It keeps the longest match across refills: that is exactly what
-// walking the pending bytes again would give, so no byte is walked twice.
+// walking the pending bytes again would give, so a refill never walks them again.
 struct Walk {
   char* begin;           // the token's first byte
   char* pos;             // the next byte to walk
@@ -110,99 +85,82 @@ struct ReadWalk {
   ReadEnd end;
 };
 
-// The registers of a walk over bytes read one at a time.
-struct ReadState {
-  std::ptrdiff_t state;
-  std::ptrdiff_t row;  // row_of(state)
-  bool accepting;      // accepts(state)
-  char* match_last;
-  int32_t match_state;
-};
-
-// Reads the byte for `at` and walks it, storing nothing. Returns false, with `end`
-// set, when the walk ends there: the byte stops it (it was read: *c holds it) or the
-// stream reported its end.
-//
-// Most bytes leave the state as it is (words, runs of separators, names, quoted
-// values, comments). Such a byte depends on nothing the previous look-up gave: the
-// state stays in a register, and only the comparison with the look-up's result, a
-// well-predicted branch, waits for it. A run in an accepting state extends the
-// longest match to its last byte, so the match is brought up to date where a run
-// ends rather than at each of its bytes; the state's accept entry is looked up once,
-// on entering it, and holds for the whole run.
-VORN_INLINE bool walk_read_byte(std::FILE* input, char* at, int* c, ReadState& w, ReadEnd& end) {
-  *c = read_byte(input);
-  if (VORN_UNLIKELY(*c == EOF)) {
-    end = READ_ENDED;
-    return false;
+// The end of a read walk at `at` that did not stop on a byte: the run of the state
+// that the walk stands in extends the match up to the byte before `at`.
+VORN_INLINE ReadWalk end_read_walk(char* at, std::ptrdiff_t state, char* match_last,
+                                   int32_t match_state, ReadEnd end) {
+  if (accepts(state)) {
+    match_last = at - 1;
+    match_state = static_cast<int32_t>(state);
   }
-  std::ptrdiff_t next = look_up(w.row, static_cast<unsigned char>(*c));
-  if (VORN_LIKELY(next == w.state)) return true;
-  if (next <= END_OF_BUFFER_STATE) {
-    // A NUL byte of the input takes the NUL-transition table; anything else stops.
-    // A stop leaves the match as it is: the state the walk stops in either accepts,
-    // and the token ends here, or it does not, and its run added nothing.
-    if (next != END_OF_BUFFER_STATE || (next = nul_transition_table[w.state]) == NO_STATE) {
-      end = READ_STOPPED;
-      return false;
-    }
-  }
-  // The run of the state ends with the byte before this one.
-  w.match_last = w.accepting ? at - 1 : w.match_last;
-  w.match_state = w.accepting ? static_cast<int32_t>(w.state) : w.match_state;
-  w.state = next;
-  w.row = row_of(next);
-  w.accepting = accepts(next);
-  w.match_last = w.accepting ? at : w.match_last;
-  w.match_state = w.accepting ? static_cast<int32_t>(next) : w.match_state;
-  return true;
-}
-
-// The end of a read walk at `at`. A byte that stopped the walk was read: it is
-// stored, and stays held after the token. Otherwise the run of the state that the
-// walk stands in extends the match up to the byte before `at`.
-VORN_INLINE ReadWalk end_read_walk(char* at, ReadState& w, ReadEnd end, int stopping_byte) {
-  if (end == READ_STOPPED) {
-    *at = static_cast<char>(stopping_byte);
-  } else if (w.accepting) {
-    w.match_last = at - 1;
-    w.match_state = static_cast<int32_t>(w.state);
-  }
-  return {at, w.state, w.match_last, w.match_state, end};
+  return {at, state, match_last, match_state, end};
 }
 
 // The refill's common case, without a call: read the bytes for `block` on, walk
 // each as it comes, and store them, until the walk stops or the next byte would go
-// to `limit`. The walk tests no bound but the limit.
+// to `limit`. A byte that stops the walk is read and stored, and stays held.
 //
-// The bytes are read two in a row and stored after the second. A store into the
-// block between two single-byte reads makes the second read wait for the stream's
-// read position that the first has just written back; with the stores after both
-// reads, only every other read waits. (Groups of four cost more than they save on
-// markup, whose tokens are short: they add exits that are hard to foresee.)
+// The bytes that the stream has already taken in are walked where they lie, in
+// window_walk's code for each state, and copied into the block once the walk has
+// left them; only when the stream's buffer is empty does a single-byte read fill it.
 VORN_INLINE ReadWalk walk_read_bytes(std::FILE* input, char* const block, char* const limit,
                                      std::ptrdiff_t state, char* match_last, int32_t match_state) {
-  ReadState w{state, row_of(state), accepts(state), match_last, match_state};
-  ReadEnd end = READ_ROOM_USED;
   char* pos = block;
-  while (limit - pos >= 2) {
-    int c0, c1;
-    if (!walk_read_byte(input, pos, &c0, w, end)) return end_read_walk(pos, w, end, c0);
-    if (!walk_read_byte(input, pos + 1, &c1, w, end)) {
-      pos[0] = static_cast<char>(c0);
-      return end_read_walk(pos + 1, w, end, c1);
+  for (;;) {
+    const StreamWindow window = stream_window(input);
+    const unsigned char* const from = window.next;
+    const unsigned char* const stop =
+        window.end - from > limit - pos ? from + (limit - pos) : window.end;
+    const window_walk::Stop walked = window_walk::walk(state, from, stop);
+    if (walked.match_last != nullptr) {
+      match_last = pos + (walked.match_last - from);
+      match_state = static_cast<int32_t>(walked.match_state);
     }
-    pos[0] = static_cast<char>(c0);
-    pos[1] = static_cast<char>(c1);
-    pos += 2;
-  }
-  // The last bytes before the limit, one at a time.
-  for (; pos != limit; ++pos) {
-    int c;
-    if (!walk_read_byte(input, pos, &c, w, end)) return end_read_walk(pos, w, end, c);
+    state = walked.state;
+    const std::ptrdiff_t count = walked.at - from;
+    if (walked.at != stop) {
+      // The byte at walked.at has no transition, or is a NUL: it is read either way.
+      std::memcpy(pos, from, static_cast<std::size_t>(count) + 1);
+      consume_window(input, walked.at + 1);
+      pos += count;
+      std::ptrdiff_t next;
+      if (*walked.at != 0 || (next = nul_transition_table[state]) == NO_STATE) {
+        return {pos, state, match_last, match_state, READ_STOPPED};
+      }
+      // A NUL byte of the input, scanned like any other byte.
+      if (accepts(state)) {
+        match_last = pos - 1;
+        match_state = static_cast<int32_t>(state);
+      }
+      state = next;
+      ++pos;
+      continue;
+    }
+    if (count > 0) std::memcpy(pos, from, static_cast<std::size_t>(count));
+    consume_window(input, stop);
+    pos += count;
+    if (pos == limit) return end_read_walk(pos, state, match_last, match_state, READ_ROOM_USED);
+
+    // The stream's buffer is empty: a single-byte read fills it again.
+    const int c = read_byte(input);
+    if (c == EOF) return end_read_walk(pos, state, match_last, match_state, READ_ENDED);
     *pos = static_cast<char>(c);
+    std::ptrdiff_t next = transition_table[state][c];
+    if (next == state) {
+      ++pos;
+      continue;
+    }
+    if (next <= END_OF_BUFFER_STATE &&
+        (next != END_OF_BUFFER_STATE || (next = nul_transition_table[state]) == NO_STATE)) {
+      return {pos, state, match_last, match_state, READ_STOPPED};
+    }
+    if (accepts(state)) {
+      match_last = pos - 1;
+      match_state = static_cast<int32_t>(state);
+    }
+    state = next;
+    ++pos;
   }
-  return end_read_walk(pos, w, end, 0);
 }
 
 // Takes over a read walk that has returned: the bytes held now end after its last
@@ -326,49 +284,19 @@ VORN_NOINLINE int walk_full_road(Walk walk, FullRoadStart start) {
   }
 }
 
-}  // namespace
-
-int next_token() {
-  // The common case, on the direct read that the last call set up: the one byte held
-  // is the byte after the last token, and the bytes after it are read straight into
-  // the block behind it. Everything else takes the full road.
-  char* const limit = direct_read.limit;
-  if (VORN_UNLIKELY(limit == nullptr)) return walk_full_road(Walk{}, START_AFRESH);
-  char* const begin = scan_position;
-  const unsigned char first = static_cast<unsigned char>(held_byte);
-  *begin = static_cast<char>(first);
-  // The direct read is set up only after the first-call set-up, so the start state
-  // is START_STATE, and every first byte leads from it to an accepting state.
-  const std::ptrdiff_t after_first = transition_table[START_STATE][first];
-  if (VORN_UNLIKELY(after_first <= END_OF_BUFFER_STATE)) {
-    // A NUL byte of the input.
-    return walk_full_road(Walk{}, START_AFRESH);
-  }
-  // The walk goes on in a copy of its loop of its own for each kind of first byte
-  // (each call below is inlined), so that the branches of each copy learn how the
-  // tokens of one kind end: a word, a run of separators, a line break, a lone ">",
-  // or markup after "<".
-  const int32_t match_state = static_cast<int32_t>(after_first);
-  ReadWalk read;
-  switch (accept_table[after_first]) {
-    case RULE_WORD:
-      read = walk_read_bytes(token_input, begin + 1, limit, after_first, begin, match_state);
-      break;
-    case RULE_SEPARATOR_RUN:
-      read = walk_read_bytes(token_input, begin + 1, limit, after_first, begin, match_state);
-      break;
-    case RULE_LINE_BREAK:
-      read = walk_read_bytes(token_input, begin + 1, limit, after_first, begin, match_state);
-      break;
-    case RULE_LONE_CLOSE:
-      read = walk_read_bytes(token_input, begin + 1, limit, after_first, begin, match_state);
-      break;
-    default:
-      read = walk_read_bytes(token_input, begin + 1, limit, after_first, begin, match_state);
-      break;
-  }
+// The direct read's general case: the walk reaches the end of the bytes the stream
+// holds or of the room in the block, meets a NUL byte, or must back up. It walks the
+// token again from its second byte, which nothing has taken from the stream yet.
+VORN_NOINLINE int direct_read_at_length(char* const begin, char* const limit) {
+  // Every first byte but a NUL leads from the start state to an accepting state.
+  const std::ptrdiff_t after_first =
+      transition_table[START_STATE][static_cast<unsigned char>(*begin)];
+  if (after_first <= END_OF_BUFFER_STATE) return walk_full_road(Walk{}, START_AFRESH);
+  const ReadWalk read = walk_read_bytes(token_input, begin + 1, limit, after_first, begin,
+                                        static_cast<int32_t>(after_first));
   char* end = read.pos;
-  if (VORN_UNLIKELY(read.end != READ_STOPPED)) {
+  if (read.end != READ_STOPPED) {
+    drop_direct_read();
     end[0] = 0;
     end[1] = 0;
     return walk_full_road(Walk{begin, end, end, read.state, read.match_state, read.match_last},
@@ -380,15 +308,15 @@ int next_token() {
   held_end[1] = 0;
   scan_filled = static_cast<int32_t>(held_end - direct_read.block);
   std::ptrdiff_t state = read.state;
-  if (VORN_UNLIKELY(accept_table[state] == RULE_NONE)) {
+  if (accept_table[state] == RULE_NONE) {
     // Back up to the longest match; the bytes after it are scanned again, on the
     // full road, since more than one byte is now held.
     state = read.match_state;
     end = read.match_last + 1;
-    forget_direct_read();
-  } else if (VORN_UNLIKELY(held_end >= limit)) {
+    drop_direct_read();
+  } else if (held_end >= limit) {
     // Too close to the block's end for another direct read.
-    forget_direct_read();
+    drop_direct_read();
   }
   token_text = begin;
   token_length = static_cast<int32_t>(end - begin);
@@ -396,4 +324,70 @@ int next_token() {
   *end = 0;
   scan_position = end;
   return KIND_OF_RULE[accept_table[state]];
+}
+
+// Hands out the token of `count` + 1 bytes from `begin`, whose bytes after the first
+// are in the block, and holds the byte at `at` in the stream's window, which stopped
+// the walk, after it.
+VORN_INLINE int hand_out_direct(char* begin, const char* limit, std::FILE* input,
+                                const unsigned char* at, int kind, std::ptrdiff_t count) {
+  consume_window(input, at + 1);
+  char* const end = begin + 1 + count;
+  held_byte = static_cast<char>(*at);
+  *end = 0;
+  token_text = begin;
+  token_length = static_cast<int32_t>(end - begin);
+  scan_position = end;
+  // Too close to the block's end for another direct read.
+  if (VORN_UNLIKELY(end + 1 >= limit)) forget_direct_read();
+  return kind;
+}
+
+// The same for a token too long for next_token's one fixed-size copy.
+VORN_NOINLINE int hand_out_long(char* begin, const char* limit, std::FILE* input,
+                                const unsigned char* from, const unsigned char* at, int kind) {
+  const std::ptrdiff_t count = at - from;
+  std::memcpy(begin + 1, from, static_cast<std::size_t>(count));
+  return hand_out_direct(begin, limit, input, at, kind, count);
+}
+
+// A walk on the full road from a new token, apart, so that next_token needs no room
+// for a walk record of its own.
+VORN_NOINLINE int start_afresh() { return walk_full_road(Walk{}, START_AFRESH); }
+
+}  // namespace
+
+int next_token() {
+  // The common case, on the direct read that the last call set up: the one byte held
+  // is the byte after the last token, and the bytes after it are walked where the
+  // stream holds them, then copied into the block behind it. Everything else takes
+  // the full road.
+  char* const limit = direct_read.limit;
+  if (VORN_UNLIKELY(limit == nullptr)) return start_afresh();
+  char* const begin = scan_position;
+  std::FILE* const input = token_input;
+  const StreamWindow window = stream_window(input);
+  // Most tokens are short: one fixed-size copy serves them, so the walk here stops
+  // that many bytes short of the end of the stream's window and of the block's room.
+  // What it leaves, direct_read_at_length walks.
+  constexpr std::ptrdiff_t SHORT = 32;
+  const std::ptrdiff_t room = limit - (begin + 1);
+  const std::ptrdiff_t held = window.end - window.next;
+  const std::ptrdiff_t reach = (held < room ? held : room) - SHORT;
+  const unsigned char* const stop = window.next + (reach > 0 ? reach : 0);
+  const unsigned char first = static_cast<unsigned char>(held_byte);
+  *begin = static_cast<char>(first);
+  // The direct read is set up only after the first-call set-up, so the walk starts
+  // in START_STATE, where a NUL first byte stops it.
+  const window_walk::TokenStop walked = window_walk::walk_token(first, window.next, stop);
+  if (VORN_UNLIKELY(walked.kind == TOKEN_END || *walked.at == 0)) {
+    return direct_read_at_length(begin, limit);
+  }
+  // The byte at walked.at stops the walk: it is read, and held after the token.
+  const std::ptrdiff_t count = walked.at - window.next;
+  if (VORN_UNLIKELY(count > SHORT)) {
+    return hand_out_long(begin, limit, input, window.next, walked.at, walked.kind);
+  }
+  std::memcpy(begin + 1, window.next, SHORT);
+  return hand_out_direct(begin, limit, input, walked.at, walked.kind, count);
 }

@@ -26,13 +26,26 @@ extern int32_t spare_setting;
 // from scan_position + 1 on, up to but not including `limit`, with no refill and no
 // look at the buffer record. Anything that changes the current buffer, its block or
 // its status clears it, and the next walk takes the full road.
+//
+// While it is set, the tokens it hands out leave scan_filled and the two end bytes
+// behind the held byte as they were: forget_direct_read brings them up to date.
 struct DirectRead {
   char* block;  // the current buffer's storage
   char* limit;  // null: the next walk goes through the buffer record and the refill
 };
 extern DirectRead direct_read;
 
-inline void forget_direct_read() { direct_read.limit = nullptr; }
+inline void forget_direct_read() {
+  if (direct_read.limit == nullptr) return;
+  char* const held_end = scan_position + 1;
+  held_end[0] = 0;
+  held_end[1] = 0;
+  scan_filled = static_cast<int32_t>(held_end - direct_read.block);
+  direct_read.limit = nullptr;
+}
+
+// The same, where the walk has gone past scan_position and keeps the state itself.
+inline void drop_direct_read() { direct_read.limit = nullptr; }
 
 inline InputBuffer* top_buffer() { return buffer_stack ? buffer_stack[top_slot] : nullptr; }
 

@@ -99,6 +99,31 @@ TEST(Differential, LongStreamsAgreeAcrossTheBlockEnd) {
   }
 }
 
+// Buffered streams hand over many bytes per read, which the walk takes where the
+// stream holds them: tokens then cross the ends of what each read brought, the
+// block's end, and NUL bytes inside and after them.
+TEST(Differential, BufferedStreamsAgree) {
+  std::mt19937 random(91);
+  for (std::size_t bytes_per_read : {2, 5, 33, 100, 4096}) {
+    std::string input;
+    while (input.size() < 100000) {
+      input += random_input(random);
+      // Now and then a token longer than most.
+      if (random() % 4 == 0) input += std::string(20 + random() % 100, 'w') + " <a b='c";
+    }
+    reset_scanner();
+    ByteSource source{input};
+    source.bytes_per_read = bytes_per_read;
+    std::FILE* stream = open_byte_source(source);
+    token_input = stream;
+    const std::vector<ScannedToken> tokens = scan_current_input();
+    EXPECT_EQ(tokens, expected_tokens(input)) << bytes_per_read;
+    EXPECT_EQ(join(tokens), input) << bytes_per_read;
+    reset_scanner();
+    std::fclose(stream);
+  }
+}
+
 // Every input up to four bytes long over a small alphabet that reaches every rule.
 TEST(Differential, AllShortInputs) {
   const std::string alphabet = "<>/!-?@='a1 \n\r\0"s;

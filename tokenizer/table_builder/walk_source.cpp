@@ -1,0 +1,158 @@
+#include "walk_source.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "scanner_tables.h"
+
+namespace {
+
+// The states a row leads to, other than its own and the end-of-buffer state, the
+// one reached on the most bytes first: the walk tests them in this order.
+std::vector<int32_t> targets_by_weight(const std::array<int32_t, 256>& row, int32_t state) {
+  std::map<int32_t, int> bytes_to;
+  for (int32_t entry : row) {
+    if (entry > 0 && entry != state && entry != END_OF_BUFFER_STATE) ++bytes_to[entry];
+  }
+  std::vector<int32_t> targets;
+  for (const auto& [target, count] : bytes_to) targets.push_back(target);
+  std::stable_sort(targets.begin(), targets.end(),
+                   [&](int32_t a, int32_t b) { return bytes_to[a] > bytes_to[b]; });
+  return targets;
+}
+
+bool loops(const std::array<int32_t, 256>& row, int32_t state) {
+  return std::find(row.begin(), row.end(), state) != row.end();
+}
+
+// The two walks differ only in what they give back where they end.
+enum class Walk { TOKEN, RESUMABLE };
+
+void write_first_byte(const TableLayout& layout, std::ostream& out) {
+  out << "  t = transition_table[START_STATE][first];\n";
+  for (int32_t target : targets_by_weight(layout.transitions[START_STATE], START_STATE)) {
+    out << "  if (t == " << target << ") goto state_" << target << ";\n";
+  }
+  out << "  return {p, TOKEN_END};\n";
+}
+
+void write_states(const TableLayout& layout, Walk walk, std::ostream& out) {
+  const int32_t rows = static_cast<int32_t>(layout.transitions.size());
+  for (int32_t state = 2; state < rows; ++state) {
+    if (state == END_OF_BUFFER_STATE) continue;
+    const auto& row = layout.transitions[state];
+    const int32_t rule = layout.accepts[state];
+    const std::string name = std::to_string(state);
+    out << "\n  // state " << name;
+    if (rule != 0) out << ", accepting rule " << rule;
+    out << "\nstate_" << name << ":\n";
+    if (!loops(row, state)) {
+      if (walk == Walk::TOKEN) {
+        out << "  if (p == stop) return {p, TOKEN_END};\n";
+      } else {
+        out << "  if (p == stop) return {p, " << name << ", match_state, match_last};\n";
+      }
+    }
+    const std::string look_up = "((t = transition_table[" + name + "][";
+    if (loops(row, state)) {
+      // A run of the state, four bytes to a bound test; each byte keeps its own
+      // branch, so that how long the runs are can be learnt from where they end.
+      out << "  while (stop - p > 4) {\n"
+             "    if "
+          << look_up << "p[0]]) != " << name << ") goto leave_" << name << ";\n";
+      for (int ahead = 1; ahead < 4; ++ahead) {
+        out << "    if " << look_up << "p[" << ahead << "]]) != " << name << ") { p += " << ahead
+            << "; goto leave_" << name << "; }\n";
+      }
+      out << "    p += 4;\n"
+             "  }\n"
+             "  if (p == stop) "
+          << (walk == Walk::TOKEN ? "return {p, TOKEN_END};\n"
+                                  : "return {p, " + name + ", match_state, match_last};\n");
+      out << "  t = transition_table[" << name << "][*p];\n";
+      out << "  if (t == " << name << ") { ++p; goto state_" << name << "; }\n";
+      out << "leave_" << name << ":\n";
+    } else {
+      out << "  t = transition_table[" << name << "][*p];\n";
+    }
+    for (int32_t target : targets_by_weight(row, state)) {
+      out << "  if (t == " << target << ") { ";
+      if (walk == Walk::RESUMABLE && rule != 0) {
+        out << "match_state = " << name << "; match_last = p - 1; ";
+      }
+      out << "++p; goto state_" << target << "; }\n";
+    }
+    if (walk == Walk::TOKEN) {
+      out << "  return {p, KIND_OF_RULE[" << rule << "]};\n";
+    } else {
+      out << "  return {p, " << name << ", match_state, match_last};\n";
+    }
+  }
+}
+
+}  // namespace
+
+void write_walk_source(const TableLayout& layout, std::ostream& out) {
+  const int32_t rows = static_cast<int32_t>(layout.transitions.size());
+  out << "// Written by the table builder from the scanner's tables; edit the rules, not this.\n"
+         "//\n"
+         "// The walks of the transition table over a window of bytes, from `p` up to `stop`,\n"
+         "// one look-up per byte. Each state has its own code, so the row of the next look-up\n"
+         "// is a constant of that code: it never waits for the look-up before it, and the\n"
+         "// branches that follow the entries learn the shapes of the tokens. The accept table\n"
+         "// is read here, as the kind of token of each state, once for all, at build time.\n"
+         "#pragma once\n"
+         "#include <cstddef>\n"
+         "#include <cstdint>\n\n"
+         "#include \"rule_kind.h\"\n"
+         "#include \"scanner_tables.h\"\n\n"
+         "#if defined(__GNUC__)\n"
+         "#define WINDOW_WALK_INLINE inline __attribute__((always_inline))\n"
+         "#else\n"
+         "#define WINDOW_WALK_INLINE inline\n"
+         "#endif\n\n"
+         "namespace window_walk {\n\n"
+         "// Where the walk of a whole token ended: the byte at `at` has no transition, or is\n"
+         "// a NUL, and the bytes before it are a token of `kind`. TOKEN_END when they match\n"
+         "// no rule, or the window ran out first (then `at` is `stop`).\n"
+         "struct TokenStop {\n"
+         "  const unsigned char* at;\n"
+         "  int kind;\n"
+         "};\n\n"
+         "// The walk of a token from its first byte, `first`, on to the bytes at `p`.\n"
+         "WINDOW_WALK_INLINE TokenStop walk_token(unsigned char first, const unsigned char* p,\n"
+         "                                       const unsigned char* stop) {\n"
+         "  std::ptrdiff_t t;\n";
+  write_first_byte(layout, out);
+  write_states(layout, Walk::TOKEN, out);
+  out << "}\n\n"
+         "// Where a walk that may go on later ended: at `at`, in `state`. at == stop when\n"
+         "// the window ran out; otherwise the byte at `at` has no transition in `state`, or\n"
+         "// is a NUL. `match_state` and `match_last` are the last accepting state that the\n"
+         "// walk left and the last byte of its run; match_last stays null when it left none.\n"
+         "struct Stop {\n"
+         "  const unsigned char* at;\n"
+         "  std::ptrdiff_t state;\n"
+         "  std::ptrdiff_t match_state;\n"
+         "  const unsigned char* match_last;\n"
+         "};\n\n"
+         "// The walk from `state`, where an earlier walk ended, on to the bytes at `p`.\n"
+         "WINDOW_WALK_INLINE Stop walk(std::ptrdiff_t state, const unsigned char* p,\n"
+         "                             const unsigned char* stop) {\n"
+         "  std::ptrdiff_t t;\n"
+         "  std::ptrdiff_t match_state = 0;\n"
+         "  const unsigned char* match_last = nullptr;\n"
+         "  switch (state) {\n";
+  for (int32_t state = 2; state < rows; ++state) {
+    if (state == END_OF_BUFFER_STATE) continue;
+    out << "    case " << state << ": goto state_" << state << ";\n";
+  }
+  out << "    default: return {p, state, 0, nullptr};\n"
+         "  }\n";
+  write_states(layout, Walk::RESUMABLE, out);
+  out << "}\n\n"
+         "}  // namespace window_walk\n\n"
+         "#undef WINDOW_WALK_INLINE\n";
+}
