@@ -159,12 +159,28 @@ class Driver {
     state_.open_tags.push_back(open);
   }
 
-  // See OpenTag::reader_name_end.
+  // See OpenTag::reader_name_end. Reads a word at a time: the high bit of each byte that
+  // is " ", ">" or "<" is set, exactly so for the first of them.
   static size_t plain_reader_name_end(std::string_view label) {
-    for (size_t i = 1; i < label.size(); ++i) {
-      const char c = label[i];
-      if (c == ' ' || c == '>') return i;
-      if (c == '<') return 0;
+    using namespace intake_detail;
+    const auto marks = [](uint64_t word) {
+      const auto zeros = [](uint64_t x) { return (x - ONES) & ~x & HIGHS; };
+      return zeros(word ^ (ONES * ' ')) | zeros(word ^ (ONES * '>')) | zeros(word ^ (ONES * '<'));
+    };
+    for (size_t i = 1; i < label.size(); i += 8) {
+      const size_t n = label.size() - i;
+      uint64_t word;
+      uint64_t bits;
+      if (n >= 8) {
+        std::memcpy(&word, label.data() + i, 8);
+        bits = marks(word);
+      } else {
+        bits = marks(load_short(label.data() + i, n)) & ((uint64_t{1} << (8 * n)) - 1);
+      }
+      if (bits != 0) {
+        const size_t at = i + first_marked(bits);
+        return label[at] == '<' ? 0 : at;
+      }
     }
     return 0;
   }
@@ -173,8 +189,17 @@ class Driver {
   // that may miss it only when reader_name_end is 0.
   static bool is_plain_own_end_tag(const OpenTag& open, const char* bytes, size_t length) {
     const size_t name_length = open.reader_name_end - 1;
-    return open.reader_name_end != 0 && length == name_length + 3 && bytes[1] == '/' &&
-           bytes[length - 1] == '>' && std::memcmp(bytes + 2, open.label.data() + 1, name_length) == 0;
+    if (open.reader_name_end == 0 || length != name_length + 3 || bytes[1] != '/' ||
+        bytes[length - 1] != '>') {
+      return false;
+    }
+    const char* name = open.label.data() + 1;
+    if (name_length == 0) return true;
+    if (name_length < 8) {
+      return intake_detail::load_short(bytes + 2, name_length) ==
+             intake_detail::load_short(name, name_length);
+    }
+    return std::memcmp(bytes + 2, name, name_length) == 0;
   }
 
   // add_text, and the text's identity into the key of the element it belongs to.

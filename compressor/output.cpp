@@ -12,6 +12,10 @@ Output::~Output() {
 
 void Output::emit(std::string_view bytes) {
   model_.feed(bytes.data(), bytes.size(), offset_);
+  store(bytes);
+}
+
+void Output::store(std::string_view bytes) {
   offset_ += bytes.size();
   if (bytes.size() > BUFFER_BYTES - used_) {
     drain();
@@ -65,6 +69,6 @@ bool Output::write_end_tag(std::string_view tag, int64_t tracked) {
 }
 
 void Output::write_reference(std::string_view reference) {
-  model_.expect_own_reference(offset_);
-  emit(reference);
+  model_.feed_own_reference(reference.data(), reference.size(), offset_);
+  store(reference);
 }

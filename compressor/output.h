@@ -43,6 +43,8 @@ class Output {
 
  private:
   void emit(std::string_view bytes);
+  // Counts and buffers bytes the model has followed.
+  void store(std::string_view bytes);
   void drain();
 
   static constexpr size_t BUFFER_BYTES = 1 << 16;

@@ -96,6 +96,25 @@ void ReaderModel::feed(const char* bytes, size_t length, uint64_t at) {
   }
 }
 
+void ReaderModel::feed_own_reference(const char* bytes, size_t length, uint64_t at) {
+  own_reference_at_ = at;
+  if (segment_ != OUTSIDE || length < 4) {
+    feed(bytes, length, at);
+    return;
+  }
+  // What feed does for a tag that begins "<@" and holds no other "<" or ">".
+  tag_start_ = at;
+  tag_head_[0] = '<';
+  tag_head_[1] = '@';
+  tag_head_[2] = bytes[2];
+  if (length > 4) tag_head_[3] = bytes[3];
+  tag_length_ = length;
+  tag_last_ = bytes[length - 2];
+  collecting_ = false;
+  complete_tag(at + length - 1);
+  copy_after_angle_ = false;
+}
+
 bool ReaderModel::tag_is_text_tag() const {
   if (tag_length_ >= 2 && tag_head_[1] == '?') return true;
   if (tag_length_ >= 4 && tag_head_[1] == '!' && tag_head_[2] == '-' && tag_head_[3] == '-') {

@@ -29,8 +29,9 @@ class ReaderModel {
   // Follows `length` bytes written at offset `at`.
   void feed(const char* bytes, size_t length, uint64_t at);
 
-  // The writer is about to write its own back-reference at `at`.
-  void expect_own_reference(uint64_t at) { own_reference_at_ = at; }
+  // Follows the writer's own back-reference ("<@", digits, ">"), written at `at`, as
+  // feed would; in one step when it stands between tags.
+  void feed_own_reference(const char* bytes, size_t length, uint64_t at);
   // A back-reference written now would be read as one by both readers.
   bool reference_fits_here() const { return segment_ == OUTSIDE && !copy_after_angle_; }
 

@@ -84,6 +84,30 @@ TEST(Vorn, ReportsMismatchedEndTagsWithTheirLines) {
   });
 }
 
+// An end tag is known for the open element's own by comparing it with the start tag's
+// name: names shorter than a word, of one word and longer, matched or off by the last
+// byte, with and without attributes.
+TEST(Vorn, TellsTheOwnEndTagAtEveryNameLength) {
+  const std::string letters = "abcdefghijklmnopqrstu";
+  std::vector<Case> cases;
+  std::vector<std::string> names;
+  names.reserve(9);  // the cases point into it
+  for (size_t length : {1, 3, 7, 8, 9, 15, 16, 17, 21}) {
+    const std::string name = letters.substr(0, length);
+    std::string other = name;
+    other.back() = other.back() == 'z' ? 'y' : static_cast<char>(other.back() + 1);
+    names.push_back("own, " + name);
+    for (const std::string& attributes : {std::string(), std::string(" k='v'")}) {
+      const std::string own = "<" + name + attributes + ">x</" + name + ">";
+      cases.push_back({names.back().c_str(), own + own, own + "<@0>", ""});
+    }
+    const std::string wrong = "<" + name + ">x</" + other + ">";
+    const std::string report = "Error mal formado!\n1: " + name + " (inicio)\n1: " + other + " (cierre)\n";
+    cases.push_back({"mismatched", wrong + wrong, wrong + wrong, report + report});
+  }
+  run_cases(cases);
+}
+
 TEST(Vorn, DropsMarkersThatStandAsTokens) {
   run_cases({
       {"marker", "x<@1Z>y\n", "xy\n", "Conflicto con la etiqueta <@1Z> - Omitida.\n"},
