@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "base62.h"
 #include "compressor_state.h"
 #include "flush.h"
 #include "intake.h"
@@ -291,14 +290,7 @@ class Driver {
       state_.document.remove_children(element, [&pending](DocNode& gone) {
         if (!gone.written) --pending;
       });
-      char reference[14];  // "<@", at most 11 digits, ">"
-      char* const end = reference + sizeof reference;
-      end[-1] = '>';
-      char* first = numeral_before(end - 1, entry.offset);
-      *--first = '@';
-      *--first = '<';
-      node.label.clear();
-      node.label.append(first, static_cast<size_t>(end - first));
+      // The flush writes the back-reference to its identity; the start tag is not read again.
       node.written = false;
       node.is_reference = true;
     } else {
@@ -322,7 +314,8 @@ class Driver {
       const TextEntry* entry = state_.texts.search(trailing).entry;
       if (entry != nullptr && entry->extractable && entry->offset <= UINT32_MAX &&
           state_.output.reference_fits_here()) {
-        state_.output.write_reference("<@" + encode62(static_cast<uint32_t>(entry->offset)) + ">");
+        char reference[14];
+        state_.output.write_reference(back_reference(entry->offset, reference));
       } else {
         state_.output.write_text(trailing);
       }

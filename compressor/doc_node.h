@@ -9,9 +9,9 @@
 struct TextEntry;
 
 struct DocNode {
-  // What the flush writes when use_text is false: the start tag as read for an element,
-  // "<@", a numeral and ">" for a repeated element. Unused for the root and for texts,
-  // whose identity says which first occurrence they repeat.
+  // The start tag as read, for an element; the flush writes it. Unused for the root and
+  // for texts, and not read again once an element is a repeat: the flush then writes the
+  // back-reference to its identity instead.
   std::string label;
   // The first occurrence of a repeated text; none for other kinds. Texts written at once
   // get no node.

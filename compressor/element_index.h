@@ -71,6 +71,17 @@ inline char* numeral_before(char* end, uint64_t number) {
   return end;
 }
 
+// Writes the back-reference to `target` ("<@", its numeral, ">") into `buffer`; gives
+// the bytes written.
+inline std::string_view back_reference(uint64_t target, char (&buffer)[14]) {
+  char* const end = buffer + sizeof buffer;
+  end[-1] = '>';
+  char* first = numeral_before(end - 1, target);
+  *--first = '@';
+  *--first = '<';
+  return std::string_view(first, static_cast<size_t>(end - first));
+}
+
 // Whether `end_tag` is "</", the extractor's name of the start tag `label`, then ">".
 bool is_reader_end_tag(std::string_view label, std::string_view end_tag);
 

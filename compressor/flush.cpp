@@ -1,5 +1,6 @@
 #include "flush.h"
 
+#include "element_index.h"
 #include "output.h"
 #include "text_entry.h"
 
@@ -11,7 +12,8 @@ void write_node(DocNode& node, Output& output) {
   if (node.use_text) {
     output.write_text(node.text->text);
   } else if (node.is_reference) {
-    output.write_reference(node.label);
+    char reference[14];
+    output.write_reference(back_reference(node.identity, reference));
   } else {
     node.tracked = output.write_start_tag(node.label, true);
   }

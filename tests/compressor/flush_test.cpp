@@ -58,9 +58,9 @@ class FlushTest : public ::testing::Test {
     ++pending;
     return document.add_last_child(parent, n);
   }
-  DocPosition reference(DocPosition parent, const std::string& label) {
+  DocPosition reference(DocPosition parent, uint64_t target) {
     DocNode n;
-    n.label = label;
+    n.identity = target;
     n.is_reference = true;
     ++pending;
     return document.add_last_child(parent, n);
@@ -104,7 +104,7 @@ TEST_F(FlushTest, WritesPendingNodesInDocumentOrderWithTheirOffsets) {
   new_text(a, x);
   cursors.last_written = a;
   DocPosition first = repeated_text(r, newline);
-  DocPosition ref = reference(r, "<@4>");
+  DocPosition ref = reference(r, 4);
   DocPosition last = repeated_text(r, newline);
 
   Output out(file_, 12);
@@ -168,7 +168,7 @@ TEST_F(FlushTest, WritesARepeatInFullWithItsSubtree) {
   DocPosition outer = pending_element(cursors.top, "<a>");
   outer->write_in_full = true;
   outer->end_tag = "</a>";
-  reference(outer, "<@3>");
+  reference(outer, 3);
   DocPosition inner = pending_element(outer, "<b>");
   inner->write_in_full = true;
   inner->end_tag = "</b x='1'>";
@@ -177,7 +177,7 @@ TEST_F(FlushTest, WritesARepeatInFullWithItsSubtree) {
   empty->write_in_full = true;
   empty->end_tag = "</c>";
   DocPosition tail_text = repeated_text(outer, newline);
-  DocPosition after = reference(cursors.top, "<@0>");
+  DocPosition after = reference(cursors.top, 0);
 
   Output out(file_, 20);
   flush_pending(document, cursors, out, pending);
@@ -190,6 +190,24 @@ TEST_F(FlushTest, WritesARepeatInFullWithItsSubtree) {
   EXPECT_EQ(tail_text->offset, 48);
   EXPECT_EQ(after->offset, 53);
   EXPECT_EQ(cursors.last_written, after);
+}
+
+// A repeated element is written as the back-reference to its identity, in base 62.
+TEST_F(FlushTest, WritesARepeatedElementAsTheBackReferenceToItsIdentity) {
+  const struct {
+    uint64_t target;
+    const char* bytes;
+  } cases[] = {{0, "<@0>"}, {61, "<@z>"}, {62, "<@10>"}, {114, "<@1q>"}, {UINT32_MAX, "<@4gfFC3>"}};
+  std::string expected;
+  for (const auto& c : cases) {
+    reference(cursors.top, c.target);
+    expected += c.bytes;
+  }
+  Output out(file_, 0);
+  flush_pending(document, cursors, out, pending);
+  out.finish();
+  EXPECT_EQ(written(), expected);
+  EXPECT_EQ(out.offset(), expected.size());
 }
 
 }  // namespace
