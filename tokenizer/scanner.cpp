@@ -368,18 +368,21 @@ int next_token() {
   std::FILE* const input = token_input;
   const StreamWindow window = stream_window(input);
   // Most tokens are short: one fixed-size copy serves them, so the walk here stops
-  // that many bytes short of the end of the stream's window and of the block's room.
-  // What it leaves, direct_read_at_length walks.
+  // that many bytes short of the end of the stream's window and of the block's room,
+  // which also leaves it the bytes it may read past its stop. What it leaves,
+  // direct_read_at_length walks.
   constexpr std::ptrdiff_t SHORT = 32;
+  static_assert(window_walk::UNTESTED_BYTES < SHORT, "the walk may not read past the window");
   const std::ptrdiff_t room = limit - (begin + 1);
   const std::ptrdiff_t held = window.end - window.next;
   const std::ptrdiff_t reach = (held < room ? held : room) - SHORT;
-  const unsigned char* const stop = window.next + (reach > 0 ? reach : 0);
   const unsigned char first = static_cast<unsigned char>(held_byte);
   *begin = static_cast<char>(first);
+  if (VORN_UNLIKELY(reach <= 0)) return direct_read_at_length(begin, limit);
   // The direct read is set up only after the first-call set-up, so the walk starts
   // in START_STATE, where a NUL first byte stops it.
-  const window_walk::TokenStop walked = window_walk::walk_token(first, window.next, stop);
+  const window_walk::TokenStop walked =
+      window_walk::walk_token(first, window.next, window.next + reach);
   if (VORN_UNLIKELY(walked.kind == TOKEN_END || *walked.at == 0)) {
     return direct_read_at_length(begin, limit);
   }

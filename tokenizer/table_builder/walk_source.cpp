@@ -27,8 +27,62 @@ bool loops(const std::array<int32_t, 256>& row, int32_t state) {
   return std::find(row.begin(), row.end(), state) != row.end();
 }
 
-// The two walks differ only in what they give back where they end.
+// The two walks differ in what they give back where they end, and in where they
+// test the bound: the walk of a whole token has bytes to spare past its stop.
 enum class Walk { TOKEN, RESUMABLE };
+
+// The states that the walk of a whole token enters without testing the bound, and
+// the most of them that a walk can pass in a row. A state that loops tests it, and
+// so does every state on a cycle of states that do not loop; the others lie on no
+// cycle, so a walk passes a bounded number of them between two tests.
+struct Unchecked {
+  std::vector<bool> state;
+  int longest_run = 0;
+};
+
+Unchecked unchecked_states(const TableLayout& layout) {
+  const int32_t rows = static_cast<int32_t>(layout.transitions.size());
+  std::vector<std::vector<int32_t>> next(rows);
+  std::vector<bool> plain(rows, false);  // neither the start nor the end state, no loop
+  for (int32_t state = 2; state < rows; ++state) {
+    plain[state] = state != END_OF_BUFFER_STATE && !loops(layout.transitions[state], state);
+  }
+  for (int32_t state = 2; state < rows; ++state) {
+    if (!plain[state]) continue;
+    for (int32_t target : targets_by_weight(layout.transitions[state], state)) {
+      if (plain[target]) next[state].push_back(target);
+    }
+  }
+  // The longest run of plain states from each one, by a depth-first search that
+  // marks each state it finds on a cycle (met again while still being searched).
+  enum Mark { NEW, OPEN, DONE };
+  std::vector<Mark> mark(rows, NEW);
+  std::vector<int> run(rows, 0);
+  Unchecked unchecked;
+  unchecked.state = plain;
+  auto visit = [&](auto&& self, int32_t state) -> void {
+    mark[state] = OPEN;
+    int longest = 0;
+    for (int32_t target : next[state]) {
+      if (mark[target] == OPEN) {
+        unchecked.state[target] = false;
+        continue;
+      }
+      if (mark[target] == NEW) self(self, target);
+      longest = std::max(longest, run[target]);
+    }
+    run[state] = 1 + longest;
+    mark[state] = DONE;
+  };
+  for (int32_t state = 2; state < rows; ++state) {
+    if (plain[state] && mark[state] == NEW) visit(visit, state);
+  }
+  // A state taken off the list tests the bound, which only shortens the runs above.
+  for (int32_t state = 2; state < rows; ++state) {
+    if (unchecked.state[state]) unchecked.longest_run = std::max(unchecked.longest_run, run[state]);
+  }
+  return unchecked;
+}
 
 void write_first_byte(const TableLayout& layout, std::ostream& out) {
   out << "  t = transition_table[START_STATE][first];\n";
@@ -40,6 +94,7 @@ void write_first_byte(const TableLayout& layout, std::ostream& out) {
 
 void write_states(const TableLayout& layout, Walk walk, std::ostream& out) {
   const int32_t rows = static_cast<int32_t>(layout.transitions.size());
+  const Unchecked unchecked = unchecked_states(layout);
   for (int32_t state = 2; state < rows; ++state) {
     if (state == END_OF_BUFFER_STATE) continue;
     const auto& row = layout.transitions[state];
@@ -50,7 +105,7 @@ void write_states(const TableLayout& layout, Walk walk, std::ostream& out) {
     out << "\nstate_" << name << ":\n";
     if (!loops(row, state)) {
       if (walk == Walk::TOKEN) {
-        out << "  if (p == stop) return {p, TOKEN_END};\n";
+        if (!unchecked.state[state]) out << "  if (p >= stop) return {p, TOKEN_END};\n";
       } else {
         out << "  if (p == stop) return {p, " << name << ", match_state, match_last};\n";
       }
@@ -68,9 +123,8 @@ void write_states(const TableLayout& layout, Walk walk, std::ostream& out) {
       }
       out << "    p += 4;\n"
              "  }\n"
-             "  if (p == stop) "
-          << (walk == Walk::TOKEN ? "return {p, TOKEN_END};\n"
-                                  : "return {p, " + name + ", match_state, match_last};\n");
+          << (walk == Walk::TOKEN ? "  if (p >= stop) return {p, TOKEN_END};\n"
+                                  : "  if (p == stop) return {p, " + name + ", match_state, match_last};\n");
       out << "  t = transition_table[" << name << "][*p];\n";
       out << "  if (t == " << name << ") { ++p; goto state_" << name << "; }\n";
       out << "leave_" << name << ":\n";
@@ -114,9 +168,15 @@ void write_walk_source(const TableLayout& layout, std::ostream& out) {
          "#define WINDOW_WALK_INLINE inline\n"
          "#endif\n\n"
          "namespace window_walk {\n\n"
+         "// The walk of a whole token tests the bound only in some states, and passes at most\n"
+         "// this many bytes in a row without a test: it may read that many past `stop`.\n"
+         "inline constexpr int UNTESTED_BYTES = "
+      << unchecked_states(layout).longest_run
+      << ";\n\n"
          "// Where the walk of a whole token ended: the byte at `at` has no transition, or is\n"
          "// a NUL, and the bytes before it are a token of `kind`. TOKEN_END when they match\n"
-         "// no rule, or the window ran out first (then `at` is `stop`).\n"
+         "// no rule, or the walk reached `stop` first (then `at` is at or past it, by fewer\n"
+         "// than UNTESTED_BYTES).\n"
          "struct TokenStop {\n"
          "  const unsigned char* at;\n"
          "  int kind;\n"
