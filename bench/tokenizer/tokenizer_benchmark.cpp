@@ -1,10 +1,9 @@
 // Tokenizer throughput on a generated markup document read from a FILE, beside a
 // plain single-byte read loop over the same file, and the parts of the cost apart:
-// the same reads with the bytes stored (each at once, and in pairs as the tokenizer
-// stores them), bare walks of the tables over the same bytes (in memory, with each
-// look-up waiting for the last or with runs of one state free; and read, stored and
-// walked), the cost of handing out a token (one-byte tokens), and the cost per byte
-// of one unclosed comment as it grows from 1 to 16 MiB. Prints the comparisons at
+// bare walks of the tables over the same bytes in memory (with each look-up waiting
+// for the last, or with runs of one state free), the cost of handing out a token
+// (one-byte tokens), and the cost per byte of one unclosed comment as it grows from
+// 1 to 16 MiB. Prints the comparisons at
 // the end, each from the best of its repetitions.
 //
 //   tokenizer_benchmark [--document=PATH] [benchmark flags]
@@ -129,87 +128,6 @@ void BM_TableWalkOnly(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<long long>(bytes.size()) * state.iterations());
 }
 
-// The least that any walk of this design does per byte: one single-byte read, and
-// the byte stored in a block of the stream buffer's size; nothing is walked. With
-// `grouped` 0 each byte is stored as soon as it is read; with 1 two bytes are read in
-// a row and then stored, as the tokenizer does.
-void BM_ReadAndStoreOnly(benchmark::State& state) {
-  std::vector<char> block(STREAM_BUFFER_SIZE);
-  const bool grouped = state.range(0) != 0;
-  long long bytes = 0;
-  for (auto _ : state) {
-    std::FILE* file = open_document();
-    for (bool more = true; more;) {
-      size_t i = 0;
-      if (grouped) {
-        for (; i + 2 <= block.size(); i += 2) {
-          const int first = read_byte(file);
-          if (first == EOF) break;
-          const int second = read_byte(file);
-          if (second == EOF) {
-            block[i++] = static_cast<char>(first);
-            break;
-          }
-          block[i] = static_cast<char>(first);
-          block[i + 1] = static_cast<char>(second);
-        }
-        more = i == block.size();
-      } else {
-        for (; i < block.size(); ++i) {
-          const int c = read_byte(file);
-          if (c == EOF) {
-            more = false;
-            break;
-          }
-          block[i] = static_cast<char>(c);
-        }
-      }
-      bytes += static_cast<long long>(i);
-      benchmark::DoNotOptimize(block.data());
-    }
-    std::fclose(file);
-  }
-  state.SetBytesProcessed(bytes);
-}
-
-// The tables with the reads: each byte read from the file, stored as soon as it is
-// read and walked (a byte that keeps the state waits for no look-up), the longest
-// match kept, and the walk started over at each stop, but no tokens made.
-void BM_ReadAndWalkOnly(benchmark::State& state) {
-  std::vector<char> block(STREAM_BUFFER_SIZE);
-  long long bytes = 0;
-  for (auto _ : state) {
-    std::FILE* file = open_document();
-    std::ptrdiff_t at = START_STATE;
-    std::ptrdiff_t match_state = NO_STATE;
-    size_t match_last = 0;
-    for (bool more = true; more;) {
-      size_t i = 0;
-      for (; i < block.size(); ++i) {
-        const int c = read_byte(file);
-        if (c == EOF) {
-          more = false;
-          break;
-        }
-        block[i] = static_cast<char>(c);
-        std::ptrdiff_t next = transition_table[at][static_cast<unsigned char>(c)];
-        if (next == at) continue;
-        if (next <= 0) next = transition_table[START_STATE][static_cast<unsigned char>(c)];
-        at = next;
-        if (accept_table[next] != RULE_NONE) {
-          match_state = next;
-          match_last = i;
-        }
-      }
-      bytes += static_cast<long long>(i);
-    }
-    benchmark::DoNotOptimize(match_state);
-    benchmark::DoNotOptimize(match_last);
-    std::fclose(file);
-  }
-  state.SetBytesProcessed(bytes);
-}
-
 // The cost of handing out a token, apart from walking: an input of line breaks only,
 // one token per byte, every branch of the walk foreseeable. In memory, through a
 // stream, like the document.
@@ -248,8 +166,6 @@ void BM_UnclosedComment(benchmark::State& state) {
 BENCHMARK(BM_ReadLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tokenize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableWalkOnly)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadAndStoreOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadAndWalkOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneByteTokens)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnclosedComment)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
@@ -280,11 +196,6 @@ class ComparingReporter : public benchmark::ConsoleReporter {
         "\nbest of the repetitions, MB/s, share of the single-byte read loop, ns per byte:\n");
     print_line("single-byte read loop", read_loop, read_loop, "");
     print_line("tokenizer", get("BM_Tokenize"), read_loop, "target 50 %");
-    print_line("reads, each byte stored", get("BM_ReadAndStoreOnly/0"), read_loop,
-               "a store between every two reads");
-    print_line("reads, stored in pairs", get("BM_ReadAndStoreOnly/1"), read_loop,
-               "the floor of the tokenizer's reads");
-    print_line("reads and walk alone", get("BM_ReadAndWalkOnly"), read_loop, "no tokens");
     print_line("table walk alone", get("BM_TableWalkOnly/1"), read_loop,
                "in memory, each look-up waiting for the last");
     print_line("table walk, runs free", get("BM_TableWalkOnly/0"), read_loop,
