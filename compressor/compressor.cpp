@@ -140,15 +140,18 @@ class Driver {
     state_.current_element = state_.document.emplace_last_child(state_.current_element);
     DocNode& node = *state_.current_element;
     node.reference_fits = reference_fits;
+    OpenTag open;
+    open.label_mark = state_.labels.mark();
     if (carried_whole(bytes, length, false)) {
-      node.label.append(bytes, length);
+      node.label = state_.labels.store(std::string_view(bytes, length));
     } else {
       CopyState rest;
-      take_carried(node.label, bytes, length, rest);
+      carried_label_.clear();
+      take_carried(carried_label_, bytes, length, rest);
+      node.label = state_.labels.store(carried_label_);
     }
     ++state_.pending_count;
     const std::string_view label = node.label;
-    OpenTag open;
     open.label = label;
     open.line = state_.line;
     open.key_start = keys_.size();
@@ -235,6 +238,7 @@ class Driver {
       own_end_tag = is_reader_end_tag(open.label, end_token);
     }
     const size_t key_start = open.key_start;
+    const LabelStore::Mark label_mark = open.label_mark;
     state_.open_tags.pop_back();
     if (!state_.pending_text.empty()) attach_text();
 
@@ -254,7 +258,7 @@ class Driver {
       // the subtree can go, which keeps the tree to the open elements and their children,
       // and so can the start tag, which nothing reads again.
       state_.document.remove_children(element);
-      std::string().swap(node.label);
+      node.label = std::string_view();
       state_.cursors.last_written = element;
       // The siblings before it are written too, and the parent's key holds what it needs
       // of them: they go as well, so an element of many parts keeps no trail of them.
@@ -266,6 +270,9 @@ class Driver {
       }
     }
     keys_.truncate(key_start);
+    // Nothing reads the label in the store again: the element is written, a
+    // back-reference, or a repeat that keeps its own copy.
+    state_.labels.release_to(label_mark);
     state_.current_element = state_.document.parent_of(element);
     if (state_.current_element != state_.cursors.top) {
       append_child_identity(element->identity, keys_);
@@ -293,9 +300,11 @@ class Driver {
       // The flush writes the back-reference to its identity; the start tag is not read again.
       node.written = false;
       node.is_reference = true;
+      node.label = std::string_view();
     } else {
       node.write_in_full = true;
       node.end_tag = end_tag;
+      node.keep_label(node.label);
     }
   }
 
@@ -329,6 +338,7 @@ class Driver {
   uint64_t token_at_ = 0;      // where the current token begins in the input
   IntakeLosses losses_;        // of the current token
   std::string end_token_;      // the end tag being read
+  std::string carried_label_;  // a start tag that is not carried whole, as it is carried
   // The keys of the open elements, each from its start tag up to the children read so
   // far, the innermost last: a key is complete at its end tag without a walk.
   ByteBuffer keys_;

@@ -11,12 +11,14 @@
 #include "doc_node.h"
 #include "element_index.h"
 #include "intake.h"
+#include "label_store.h"
 #include "output.h"
 #include "text_index.h"
 
 // An open element, for the check of its end tag.
 struct OpenTag {
-  std::string_view label;  // its start tag, the label of its node, which stays put while it is open
+  std::string_view label;  // its start tag, the label of its node, in the label store
+  LabelStore::Mark label_mark;  // the label store before the label
   uint32_t line = 0;       // the line its start tag was read on
   size_t key_start = 0;    // where its key begins in the keys being built
   // The extractor's end tag for it is "</", the label's bytes 1 to reader_name_end, ">":
@@ -36,6 +38,7 @@ struct CompressorState {
   ElementIndex elements;
   std::vector<OpenTag> open_tags;   // one per open element, the innermost last
   DocPosition current_element;      // the innermost open element; the root when none is open
+  LabelStore labels;                // the start tags of the open elements
   ByteBuffer pending_text;          // the text read since the last start or end tag
   CopyState pending_copy;           // unvorn's copy at the end of pending_text
   uint64_t pending_count = 0;       // nodes made pending and not yet written

@@ -3,16 +3,19 @@
 // back-reference, and the cursors the flush keeps in that tree.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "tree.h"
 
 struct TextEntry;
 
 struct DocNode {
-  // The start tag as read, for an element; the flush writes it. Unused for the root and
-  // for texts, and not read again once an element is a repeat: the flush then writes the
-  // back-reference to its identity instead.
-  std::string label;
+  // The start tag as read, for an element; the flush writes it. While the element is
+  // open it lies in the driver's label store; a repeat written in full keeps its own
+  // copy (keep_label). Unused for the root and for texts, and not read again once an
+  // element is written or becomes a back-reference, which the flush writes from its
+  // identity.
+  std::string_view label;
   // The first occurrence of a repeated text; none for other kinds. Texts written at once
   // get no node.
   const TextEntry* text = nullptr;
@@ -28,6 +31,14 @@ struct DocNode {
   // tag, its subtree and end_tag, the end tag as read.
   bool write_in_full = false;
   std::string end_tag;  // only for write_in_full
+  std::string own_label;  // the label's bytes once keep_label has copied them
+
+  // Makes `bytes` the label, held by the node itself; for a node in its place in the
+  // tree, which a node copied later would not be.
+  void keep_label(std::string_view bytes) {
+    own_label.assign(bytes.data(), bytes.size());
+    label = own_label;
+  }
   // The node does not follow a text after which a back-reference would be misread, so
   // a repeated element here may become one.
   bool reference_fits = true;

@@ -93,7 +93,7 @@ bool is_reader_end_tag(std::string_view label, std::string_view end_tag) {
 
 void element_key(DocPosition element, const DocTree& document, std::string_view end_tag,
                  std::string& key) {
-  const std::string& label = element->label;
+  const std::string_view label = element->label;
   key.clear();
   open_element_key(label, key);
   for (DocPosition child = document.first_child_position(element); child.node != nullptr;

@@ -20,9 +20,8 @@ class ElementKeyTest : public ::testing::Test {
   }
 
   DocPosition element(const std::string& label, const std::vector<uint64_t>& children) {
-    DocNode node;
-    node.label = label;
-    DocPosition p = document.add_last_child(root, node);
+    DocPosition p = document.add_last_child(root, DocNode());
+    p->keep_label(label);
     for (uint64_t identity : children) {
       DocNode child;
       child.identity = identity;

@@ -29,17 +29,18 @@ class FlushTest : public ::testing::Test {
 
   DocPosition written_element(DocPosition parent, const std::string& label, int64_t offset) {
     DocNode n;
-    n.label = label;
     n.offset = offset;
     n.identity = static_cast<uint64_t>(offset);
     n.written = true;
-    return document.add_last_child(parent, n);
+    const DocPosition p = document.add_last_child(parent, n);
+    p->keep_label(label);
+    return p;
   }
   DocPosition pending_element(DocPosition parent, const std::string& label) {
-    DocNode n;
-    n.label = label;
     ++pending;
-    return document.add_last_child(parent, n);
+    const DocPosition p = document.add_last_child(parent, DocNode());
+    p->keep_label(label);
+    return p;
   }
   DocPosition new_text(DocPosition parent, const TextEntry& entry) {
     DocNode n;

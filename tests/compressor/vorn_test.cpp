@@ -152,6 +152,9 @@ TEST(Vorn, RepeatClosedByAnotherEndTagIsAnotherElement) {
       {"mismatched repeat", "<b>x</b><b>x</a>", "<b>x</b><b>x</a>",
        "Error mal formado!\n1: b (inicio)\n1: a (cierre)\n"},
       {"end tag with attributes", "<a>x</a y='1'><a>x</a y='1'>", "<a>x</a y='1'><a>x</a y='1'>", ""},
+      // The repeat waits to be written while later start tags are read.
+      {"repeat written in full later", "<r><a>x</a y='1'></r><s><a>x</a y='1'><bbbbbbbb>x</bbbbbbbb></s>",
+       "<r><a>x</a y='1'></r><s><a>x</a y='1'><bbbbbbbb>x</bbbbbbbb></s>", ""},
   });
 }
 
