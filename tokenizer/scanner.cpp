@@ -106,6 +106,16 @@ VORN_INLINE ReadWalk end_read_walk(char* at, std::ptrdiff_t state, char* match_l
 VORN_INLINE ReadWalk walk_read_bytes(std::FILE* input, char* const block, char* const limit,
                                      std::ptrdiff_t state, char* match_last, int32_t match_state) {
   char* pos = block;
+  // Takes the byte at pos into `next`, a state other than the walk's: the run of the
+  // state it leaves ends with the byte before.
+  auto move_on = [&](std::ptrdiff_t next) {
+    if (accepts(state)) {
+      match_last = pos - 1;
+      match_state = static_cast<int32_t>(state);
+    }
+    state = next;
+    ++pos;
+  };
   for (;;) {
     const StreamWindow window = stream_window(input);
     const unsigned char* const from = window.next;
@@ -128,12 +138,7 @@ VORN_INLINE ReadWalk walk_read_bytes(std::FILE* input, char* const block, char* 
         return {pos, state, match_last, match_state, READ_STOPPED};
       }
       // A NUL byte of the input, scanned like any other byte.
-      if (accepts(state)) {
-        match_last = pos - 1;
-        match_state = static_cast<int32_t>(state);
-      }
-      state = next;
-      ++pos;
+      move_on(next);
       continue;
     }
     if (count > 0) std::memcpy(pos, from, static_cast<std::size_t>(count));
@@ -154,12 +159,7 @@ VORN_INLINE ReadWalk walk_read_bytes(std::FILE* input, char* const block, char* 
         (next != END_OF_BUFFER_STATE || (next = nul_transition_table[state]) == NO_STATE)) {
       return {pos, state, match_last, match_state, READ_STOPPED};
     }
-    if (accepts(state)) {
-      match_last = pos - 1;
-      match_state = static_cast<int32_t>(state);
-    }
-    state = next;
-    ++pos;
+    move_on(next);
   }
 }
 
