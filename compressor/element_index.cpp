@@ -19,7 +19,7 @@ uint64_t ElementIndex::hash_of(std::string_view key) { return quick_hash(key); }
 bool ElementIndex::holds(const Slot& slot, uint64_t hash, std::string_view key) {
   if (slot.record == nullptr || slot.hash != hash || slot.record->key_length != key.size()) return false;
   const char* bytes = reinterpret_cast<const char*>(slot.record) + sizeof(Record);
-  return std::memcmp(bytes, key.data(), key.size()) == 0;
+  return same_bytes(bytes, key.data(), key.size());
 }
 
 const ElementEntry* ElementIndex::find(std::string_view key) const {

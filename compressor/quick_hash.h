@@ -1,6 +1,6 @@
 #pragma once
 // quick_hash: a fast 64-bit hash of a byte string, for the compressor's hash tables.
-// Not a digest: equal hashes say nothing, the tables compare the bytes.
+// Not a digest: equal hashes say nothing, the tables compare the bytes (same_bytes).
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -39,4 +39,30 @@ inline uint64_t quick_hash(std::string_view bytes) {
   h *= MULTIPLIER;
   h ^= h >> 29;
   return h;
+}
+
+// Whether the `n` bytes at `a` and at `b` are the same. Most keys and texts are short:
+// up to 16 bytes they are compared by two overlapping loads each, with no call.
+inline bool same_bytes(const char* a, const char* b, size_t n) {
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n >= 8) {
+    uint64_t a1, a2, b1, b2;
+    std::memcpy(&a1, a, 8);
+    std::memcpy(&b1, b, 8);
+    std::memcpy(&a2, a + n - 8, 8);
+    std::memcpy(&b2, b + n - 8, 8);
+    return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+  }
+  if (n >= 4) {
+    uint32_t a1, a2, b1, b2;
+    std::memcpy(&a1, a, 4);
+    std::memcpy(&b1, b, 4);
+    std::memcpy(&a2, a + n - 4, 4);
+    std::memcpy(&b2, b + n - 4, 4);
+    return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }

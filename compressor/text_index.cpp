@@ -14,7 +14,8 @@ IndiceTexto::IndiceTexto() : recent_(new Recent[RECENT_SLOTS]) {}
 IndiceTexto::Search IndiceTexto::search(std::string_view text) {
   const TextKey key = text_key(text);
   Recent& recent = recent_[key & (RECENT_SLOTS - 1)];
-  if (recent.entry != nullptr && recent.key == key && recent.entry->text == text) {
+  if (recent.entry != nullptr && recent.key == key && recent.entry->text.size() == text.size() &&
+      same_bytes(recent.entry->text.data(), text.data(), text.size())) {
     Search found;
     found.entry = recent.entry;
     found.key = key;
