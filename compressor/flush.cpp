@@ -10,7 +10,7 @@ namespace {
 void write_node(DocNode& node, Output& output) {
   node.offset = static_cast<int64_t>(output.offset());
   if (node.use_text) {
-    output.write_text(node.text->text);
+    output.write_repeated_text(*node.text);
   } else if (node.is_reference) {
     char reference[14];
     output.write_reference(back_reference(node.identity, reference));

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "text_entry.h"
+
 Output::Output(std::FILE* stream, uint64_t first_offset)
     : stream_(stream), offset_(first_offset), buffer_(new char[BUFFER_BYTES]) {}
 
@@ -42,6 +44,15 @@ void Output::write_new_text(std::string_view text, TextEntry* entry) {
 }
 
 void Output::write_text(std::string_view text) { emit(text); }
+
+void Output::write_repeated_text(const TextEntry& entry) {
+  if (entry.has_angle) {
+    emit(entry.text);
+    return;
+  }
+  model_.feed_without_angle(entry.text.data(), entry.text.size(), offset_);
+  store(entry.text);
+}
 
 int64_t Output::write_start_tag(std::string_view label, bool track) {
   const size_t close = label.find('>');

@@ -26,6 +26,8 @@ class Output {
   void write_new_text(std::string_view text, TextEntry* entry);
   // Any other text: a repeated text, or the trailing text in full.
   void write_text(std::string_view text);
+  // A text seen before, written in full again.
+  void write_repeated_text(const TextEntry& entry);
   // A start tag. With `track`, the element is followed until its end tag; gives the
   // handle for write_end_tag, or -1 when the element can never be cut out.
   int64_t write_start_tag(std::string_view label, bool track);

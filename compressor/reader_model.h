@@ -29,6 +29,14 @@ class ReaderModel {
   // Follows `length` bytes written at offset `at`.
   void feed(const char* bytes, size_t length, uint64_t at);
 
+  // The same as feed for bytes that hold no "<"; nothing to look at between tags.
+  void feed_without_angle(const char* bytes, size_t length, uint64_t at) {
+    if (segment_ != OUTSIDE) {
+      feed(bytes, length, at);
+    } else if (length != 0) {
+      copy_after_angle_ = false;
+    }
+  }
   // Follows the writer's own back-reference ("<@", digits, ">"), written at `at`, as
   // feed would; in one step when it stands between tags.
   void feed_own_reference(const char* bytes, size_t length, uint64_t at);

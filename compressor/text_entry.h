@@ -12,4 +12,6 @@ struct TextEntry {
   bool extractable = false;
   // A back-reference written right after this text would be read as one.
   bool ends_clean = false;
+  // The text holds a "<", which the reader model must follow when it is written again.
+  bool has_angle = true;
 };

@@ -54,6 +54,7 @@ const TextEntry* add_text(CompressorState& state) {
     fresh.offset = state.output.offset();
     fresh.text = std::string(state.pending_text.view());
     fresh.ends_clean = text_ends_outside_tags(fresh.text);
+    fresh.has_angle = fresh.text.find('<') != std::string::npos;
     TextEntry* entry = state.texts.insert(search.key, std::move(fresh));
 
     // Written at once, and the key of its element takes its identity from the entry:
@@ -63,7 +64,7 @@ const TextEntry* add_text(CompressorState& state) {
   } else if (state.pending_count == 0 && state.current_element->written) {
     // Nothing before it waits, and an element that is written can no longer repeat an
     // earlier one: the repeat is written in full now, where a flush would write it.
-    state.output.write_text(found->text);
+    state.output.write_repeated_text(*found);
   } else {
     DocNode& node = *state.document.emplace_last_child(state.current_element);
     node.text = found;

@@ -199,6 +199,45 @@ TEST_F(OutputTest, ReferenceFitsAfterTagsAndOddRunsOfAngles) {
   EXPECT_TRUE(out.reference_fits_here());
 }
 
+// A repeated text without "<" is followed by the model without a look at its bytes: after
+// every kind of text before it, the model ends as after the same bytes written plainly,
+// for a back-reference next and for an element cut out next.
+TEST(RepeatedText, WithoutAngleLeavesTheModelAsAPlainText) {
+  const std::string before[] = {"a", "a<", "<b", "<!-- x", "a<<", "<b c='"};
+  const std::string repeated[] = {"b", "b>", "@x>", "b/>", " ", "x'>"};
+  for (const std::string& b : before) {
+    for (const std::string& r : repeated) {
+      SCOPED_TRACE(b + " | " + r);
+      TextEntry entry;
+      entry.text = r;
+      entry.has_angle = false;
+      bool fits[2];
+      bool exact[2];
+      for (int way = 0; way < 2; ++way) {
+        std::FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        {
+          Output out(file, 0);
+          out.write_start_tag("<r>", true);
+          out.write_text(b);
+          if (way == 0) {
+            out.write_text(r);
+          } else {
+            out.write_repeated_text(entry);
+          }
+          fits[way] = out.reference_fits_here();
+          const int64_t handle = out.write_start_tag("<e>", true);
+          out.write_text("z");
+          exact[way] = out.write_end_tag("</e>", handle);
+        }
+        std::fclose(file);
+      }
+      EXPECT_EQ(fits[1], fits[0]);
+      EXPECT_EQ(exact[1], exact[0]);
+    }
+  }
+}
+
 TEST_F(OutputTest, CountsFromTheFirstOffsetInSixtyFourBits) {
   const uint64_t start = (uint64_t{1} << 32) - 2;
   Output out(file_, start);
