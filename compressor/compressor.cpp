@@ -142,7 +142,10 @@ class Driver {
     node.reference_fits = reference_fits;
     OpenTag open;
     open.label_mark = state_.labels.mark();
-    if (carried_whole(bytes, length, false)) {
+    // A start tag begins with "<" and a name byte: carried whole when the rest holds no
+    // NUL and no "<" (and in the rare other cases that carried_whole finds).
+    const bool plain = length >= 2 && bytes[1] != '@' && intake_detail::next_special(bytes, 1, length) == length;
+    if (plain || carried_whole(bytes, length, false)) {
       node.label = state_.labels.store(std::string_view(bytes, length));
     } else {
       CopyState rest;

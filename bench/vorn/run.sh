@@ -3,8 +3,9 @@
 # size and peak memory (from /usr/bin/time -v), beside xmlwf, md5sum and zstd -3 on the
 # same files in the same run; then the peak memory of documents made of many top-level
 # parts, to show that the tree holds only the current part and the indexes alone grow.
-# Each time is the best of three runs.
-# Usage: bench/vorn/run.sh [build-directory]   (configured and built when missing)
+# Each time is the best of RUNS runs (3 unless set); on a shared machine more runs give
+# steadier figures.
+# Usage: [RUNS=n] bench/vorn/run.sh [build-directory]   (configured and built when missing)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build-bench}
@@ -15,10 +16,12 @@ cmake --build "$build" --target vorn unvorn generate_document -j 8 >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Runs a command three times; prints "<best seconds> <peak KiB of that run>".
+runs=${RUNS:-3}
+
+# Runs a command $runs times; prints "<best seconds> <peak KiB of that run>".
 measure() {
   local best="" peak=""
-  for _ in 1 2 3; do
+  for _ in $(seq "$runs"); do
     /usr/bin/time -v -o "$work/time" "$@" >/dev/null 2>"$work/stderr" || true
     local wall kib
     wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {
