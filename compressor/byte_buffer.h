@@ -15,9 +15,11 @@ class ByteBuffer {
   ByteBuffer& operator=(const ByteBuffer&) = delete;
 
   void append(const char* bytes, size_t length) {
-    if (length > capacity_ - size_) grow(length);
-    copy_bytes(data_.get() + size_, bytes, length);
-    size_ += length;
+    // The fields are read once: the byte stores of the copy could alias them.
+    const size_t size = size_;
+    if (length > capacity_ - size) grow(length);
+    copy_bytes(data_.get() + size, bytes, length);
+    size_ = size + length;
   }
   void push_back(char c) {
     if (size_ == capacity_) grow(1);
