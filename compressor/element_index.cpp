@@ -76,12 +76,6 @@ void ElementIndex::grow() {
   }
 }
 
-void append_numeral62(std::string& out, uint64_t number) {
-  char digits[11];  // 62^11 > 2^64
-  const char* first = numeral_before(digits + sizeof digits, number);
-  out.append(first, static_cast<size_t>(digits + sizeof digits - first));
-}
-
 bool is_reader_end_tag(std::string_view label, std::string_view end_tag) {
   size_t name_end = 1;
   while (name_end < label.size() && label[name_end] != ' ' && label[name_end] != '>') ++name_end;

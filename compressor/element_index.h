@@ -146,6 +146,3 @@ void close_element_key(bool own_end_tag, std::string_view end_tag, Key& key) {
 void element_key(DocPosition element, const DocTree& document, std::string_view end_tag,
                  std::string& key);
 
-// Appends the base-62 numeral of `number`, as encode62 writes it for 32-bit numbers and
-// with more digits beyond.
-void append_numeral62(std::string& out, uint64_t number);

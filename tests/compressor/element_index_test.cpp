@@ -113,19 +113,14 @@ TEST_F(ElementKeyTest, EqualExactlyWhenEveryPartAgrees) {
   }
 }
 
-TEST(AppendNumeral62, AsEncode62BelowTwoToTheThirtyTwoAndWiderAbove) {
+TEST(BackReference, AsEncode62BelowTwoToTheThirtyTwoAndWiderAbove) {
+  char buffer[14];
   for (uint64_t n : {uint64_t{0}, uint64_t{61}, uint64_t{62}, uint64_t{114}, uint64_t{3843},
                      uint64_t{0x7FFFFFFF}, uint64_t{0xFFFFFFFF}}) {
-    std::string out = "+";
-    append_numeral62(out, n);
-    EXPECT_EQ(out, "+" + encode62(static_cast<uint32_t>(n))) << n;
+    EXPECT_EQ(back_reference(n, buffer), "<@" + encode62(static_cast<uint32_t>(n)) + ">") << n;
   }
-  std::string wide;
-  append_numeral62(wide, uint64_t{1} << 32);
-  EXPECT_EQ(wide, "4gfFC4");  // 2^32
-  std::string widest;
-  append_numeral62(widest, UINT64_MAX);
-  EXPECT_EQ(widest, "LygHa16AHYF");
+  EXPECT_EQ(back_reference(uint64_t{1} << 32, buffer), "<@4gfFC4>");  // 2^32
+  EXPECT_EQ(back_reference(UINT64_MAX, buffer), "<@LygHa16AHYF>");
 }
 
 TEST(ElementIndexTable, FindsWhatWasEnteredAndNothingElse) {
@@ -148,14 +143,12 @@ TEST(ElementIndexTable, GrowsAndKeepsEveryKey) {
   const int COUNT = 300000;
   std::string key;
   for (int i = 0; i < COUNT; ++i) {
-    key = "k+";
-    append_numeral62(key, static_cast<uint64_t>(i));
+    key = "k+" + std::to_string(i);
     index.insert(key, ElementEntry{static_cast<uint64_t>(i) * 3, i % 2 == 0});
   }
   EXPECT_EQ(index.size(), static_cast<size_t>(COUNT));
   for (int i = 0; i < COUNT; i += 997) {
-    key = "k+";
-    append_numeral62(key, static_cast<uint64_t>(i));
+    key = "k+" + std::to_string(i);
     const ElementEntry* e = index.find(key);
     ASSERT_NE(e, nullptr) << i;
     EXPECT_EQ(e->offset, static_cast<uint64_t>(i) * 3);
