@@ -65,7 +65,7 @@ int64_t Output::write_start_tag(std::string_view label, bool track) {
   const std::string_view reader_start_tag = label.substr(0, close + 1);
   emit(reader_start_tag);
   const int64_t handle = model_.track_element(reader_start_tag);
-  emit(label.substr(close + 1));
+  if (close + 1 != label.size()) emit(label.substr(close + 1));
   return handle;
 }
 

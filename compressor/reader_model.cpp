@@ -260,10 +260,10 @@ std::string reader_end_tag(std::string_view start_tag) {
   while (name_end < start_tag.size() && start_tag[name_end] != ' ' && start_tag[name_end] != '>') {
     ++name_end;
   }
-  std::string end_tag;
-  end_tag.reserve(name_end + 2);
-  end_tag.append("</", 2);
-  end_tag.append(start_tag.data() + 1, name_end - 1);
-  end_tag.push_back('>');
+  // "</", the name, ">": made at its full length at once, then filled in.
+  std::string end_tag(name_end + 2, '>');
+  end_tag[0] = '<';
+  end_tag[1] = '/';
+  if (name_end > 1) std::memcpy(&end_tag[2], start_tag.data() + 1, name_end - 1);
   return end_tag;
 }
