@@ -1,20 +1,41 @@
 #pragma once
 // quick_hash: a fast 64-bit hash of a byte string, for the compressor's hash tables.
 // Not a digest: equal hashes say nothing, the tables compare the bytes (same_bytes).
+//
+// The bytes come from the document, so the hash is keyed by numbers drawn afresh for
+// each run: with a fixed hash a document can be made whose texts or element keys all
+// share one hash (for a plain multiply-and-shift hash, by flipping a few chosen bits),
+// and every look-up would then search all of them. The output never depends on the
+// hash, only the time does.
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
+struct QuickHashKey {
+  uint64_t length_key;
+  uint64_t word_key;
+  uint64_t state_key;
+};
+
+// Drawn once, before main.
+extern const QuickHashKey QUICK_HASH_KEY;
+
+// The high and the low half of the full product, folded together: each bit of the
+// result depends on every bit of both factors.
+inline uint64_t fold_multiply(uint64_t a, uint64_t b) {
+  const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+  return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+}
+
 inline uint64_t quick_hash(std::string_view bytes) {
-  constexpr uint64_t MULTIPLIER = 0x9E3779B97F4A7C15ull;
+  const QuickHashKey& key = QUICK_HASH_KEY;
   const char* p = bytes.data();
   size_t n = bytes.size();
-  uint64_t h = n * MULTIPLIER;
+  uint64_t h = key.length_key ^ n;
   while (n >= 8) {
     uint64_t word;
     std::memcpy(&word, p, 8);
-    h = (h ^ word) * MULTIPLIER;
-    h ^= h >> 29;
+    h = fold_multiply(word ^ key.word_key, h ^ key.state_key);
     p += 8;
     n -= 8;
   }
@@ -34,11 +55,7 @@ inline uint64_t quick_hash(std::string_view bytes) {
       tail = u[0] | static_cast<uint64_t>(u[n / 2]) << 8 | static_cast<uint64_t>(u[n - 1]) << 16;
     }
   }
-  h = (h ^ tail) * MULTIPLIER;
-  h ^= h >> 32;
-  h *= MULTIPLIER;
-  h ^= h >> 29;
-  return h;
+  return fold_multiply(tail ^ key.word_key, h ^ key.state_key);
 }
 
 // Whether the `n` bytes at `a` and at `b` are the same. Most keys and texts are short:

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -50,6 +51,26 @@ TEST(SameBytesAndQuickHash, LengthCounts) {
               quick_hash(std::string_view(zeros.data(), n + 1)))
         << n;
   }
+}
+
+// Texts made of 16-byte pieces in one of two forms: the second flips the top bit of
+// its first word and, in its second word, the two bits that undo that flip in a plain
+// multiply-and-shift hash. Under such a hash all 4096 texts share one value, and a
+// table of them is searched from end to end at every look-up; keyed, they spread.
+TEST(SameBytesAndQuickHash, TextsMadeToCollideInAPlainHashSpread) {
+  const std::string plain = "abcdefghijklmnop";
+  std::string flipped = plain;
+  flipped[7] = static_cast<char>(flipped[7] ^ 0x80);
+  flipped[15] = static_cast<char>(flipped[15] ^ 0x80);
+  flipped[12] = static_cast<char>(flipped[12] ^ 0x04);
+  constexpr int PIECES = 12;
+  std::set<uint64_t> hashes;
+  for (int choice = 0; choice < 1 << PIECES; ++choice) {
+    std::string text;
+    for (int piece = 0; piece < PIECES; ++piece) text += (choice >> piece & 1) ? flipped : plain;
+    hashes.insert(quick_hash(text));
+  }
+  EXPECT_EQ(hashes.size(), 1u << PIECES);
 }
 
 }  // namespace
