@@ -76,7 +76,7 @@ enum ReadEnd {
   READ_ENDED,      // the stream reported its end (or a failure) at pos
 };
 
-// Where the walk over bytes read one at a time stands when it returns.
+// Where a walk over the bytes read for the block stands when it returns.
 struct ReadWalk {
   char* pos;
   std::ptrdiff_t state;

@@ -1,6 +1,7 @@
 #pragma once
-// The platform's stream calls that the tokenizer needs: a single-byte read and a
-// terminal test. The program has one thread, so the read takes no stream lock.
+// The platform's stream calls that the tokenizer needs: a single-byte read, a look
+// at the bytes a stream has already taken in, and a terminal test. The program has
+// one thread, so the read takes no stream lock.
 #include <cstdio>
 
 #if defined(_WIN32)
