@@ -2,13 +2,16 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "quick_hash.h"
 
 namespace {
 
 constexpr size_t FIRST_SLOTS = 1 << 16;
-constexpr size_t BLOCK_BYTES = 1 << 20;
+// A block holds BLOCK_UNITS units; a record longer than that has a block of its own.
+constexpr size_t UNIT = 8;
+constexpr size_t BLOCK_UNITS = size_t{1} << 17;
 
 }  // namespace
 
@@ -16,23 +19,32 @@ ElementIndex::ElementIndex() : slots_(FIRST_SLOTS), recent_(RECENT_SLOTS) {}
 
 uint64_t ElementIndex::hash_of(std::string_view key) { return quick_hash(key); }
 
-bool ElementIndex::holds(const Slot& slot, uint64_t hash, std::string_view key) {
-  if (slot.record == nullptr || slot.hash != hash || slot.record->key_length != key.size()) return false;
-  const char* bytes = reinterpret_cast<const char*>(slot.record) + sizeof(Record);
+bool ElementIndex::holds(const Record* record, uint64_t hash, std::string_view key) {
+  if (record == nullptr || record->hash != hash || record->key_length != key.size()) return false;
+  const char* bytes = reinterpret_cast<const char*>(record) + sizeof(Record);
   return same_bytes(bytes, key.data(), key.size());
+}
+
+const ElementIndex::Record* ElementIndex::record_at(Slot slot) const {
+  const uint64_t place = (slot & PLACE_MASK) - 1;
+  const char* block = blocks_[place / BLOCK_UNITS].bytes.get();
+  return reinterpret_cast<const Record*>(block + place % BLOCK_UNITS * UNIT);
 }
 
 const ElementEntry* ElementIndex::find(std::string_view key) const {
   const uint64_t hash = hash_of(key);
-  Slot& recent = recent_[hash & (RECENT_SLOTS - 1)];
-  if (holds(recent, hash, key)) return &recent.record->entry;
+  RecentSlot& recent = recent_[hash & (RECENT_SLOTS - 1)];
+  if (holds(recent.record, hash, key)) return &recent.record->entry;
+  const uint64_t tag = tag_of(hash);
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.record == nullptr) return nullptr;
-    if (holds(slot, hash, key)) {
-      recent = slot;
-      return &slot.record->entry;
+    const Slot slot = slots_[i];
+    if (slot == 0) return nullptr;
+    if ((slot & ~PLACE_MASK) != tag) continue;
+    const Record* record = record_at(slot);
+    if (holds(record, hash, key)) {
+      recent = RecentSlot{hash, record};
+      return &record->entry;
     }
   }
 }
@@ -40,39 +52,49 @@ const ElementEntry* ElementIndex::find(std::string_view key) const {
 void ElementIndex::insert(std::string_view key, const ElementEntry& entry) {
   if (2 * (count_ + 1) > slots_.size()) grow();
   const uint64_t hash = hash_of(key);
-  const size_t mask = slots_.size() - 1;
-  size_t i = hash & mask;
-  while (slots_[i].record != nullptr) i = (i + 1) & mask;
-  slots_[i] = Slot{hash, store(key, entry)};
+  place(store(key, hash, entry), hash);
   ++count_;
 }
 
-const ElementIndex::Record* ElementIndex::store(std::string_view key, const ElementEntry& entry) {
-  // Records stay aligned for their head: each takes a whole number of heads' alignment.
-  constexpr size_t ALIGN = alignof(Record);
-  const size_t bytes = (sizeof(Record) + key.size() + ALIGN - 1) / ALIGN * ALIGN;
-  if (blocks_.empty() || bytes > block_size_ - block_used_) {
-    block_size_ = bytes > BLOCK_BYTES ? bytes : BLOCK_BYTES;
+void ElementIndex::place(Slot slot, uint64_t hash) {
+  const size_t mask = slots_.size() - 1;
+  size_t i = hash & mask;
+  while (slots_[i] != 0) i = (i + 1) & mask;
+  slots_[i] = slot;
+}
+
+ElementIndex::Slot ElementIndex::store(std::string_view key, uint64_t hash, const ElementEntry& entry) {
+  static_assert(UNIT % alignof(Record) == 0 && sizeof(Record) % UNIT == 0, "records stay aligned");
+  const size_t units = (sizeof(Record) + key.size() + UNIT - 1) / UNIT;
+  if (blocks_.empty() || units > BLOCK_UNITS - blocks_.back().used) {
+    Block block;
     // new[] of char is aligned for any fundamental type, so for a Record.
-    blocks_.emplace_back(new char[block_size_]);
-    block_used_ = 0;
+    block.bytes.reset(new char[(units > BLOCK_UNITS ? units : BLOCK_UNITS) * UNIT]);
+    blocks_.push_back(std::move(block));
   }
-  char* at = blocks_.back().get() + block_used_;
-  block_used_ += bytes;
-  Record* record = ::new (static_cast<void*>(at)) Record{entry, key.size()};
+  Block& block = blocks_.back();
+  char* at = block.bytes.get() + block.used * UNIT;
+  const uint64_t place = (blocks_.size() - 1) * BLOCK_UNITS + block.used;
+  // An oversized record fills its block, so that the next one starts a new block.
+  block.used = units > BLOCK_UNITS ? BLOCK_UNITS : block.used + units;
+  ::new (static_cast<void*>(at)) Record{entry, hash, key.size()};
   if (!key.empty()) std::memcpy(at + sizeof(Record), key.data(), key.size());
-  return record;
+  // Each block holds at least a mebibyte, so the place outgrows its bits only after
+  // 8 TiB of records, more memory than the process can have.
+  return tag_of(hash) | (place + 1);
 }
 
 void ElementIndex::grow() {
-  std::vector<Slot> old(slots_.size() * 2);
-  old.swap(slots_);
-  const size_t mask = slots_.size() - 1;
-  for (const Slot& slot : old) {
-    if (slot.record == nullptr) continue;
-    size_t i = slot.hash & mask;
-    while (slots_[i].record != nullptr) i = (i + 1) & mask;
-    slots_[i] = slot;
+  // The records are read in the order they were stored, not in the old table's order,
+  // which walks memory straight through.
+  std::vector<Slot>(slots_.size() * 2).swap(slots_);
+  for (size_t b = 0; b < blocks_.size(); ++b) {
+    const char* bytes = blocks_[b].bytes.get();
+    for (size_t unit = 0; unit < blocks_[b].used;) {
+      const Record* record = reinterpret_cast<const Record*>(bytes + unit * UNIT);
+      place(tag_of(record->hash) | (b * BLOCK_UNITS + unit + 1), record->hash);
+      unit += (sizeof(Record) + record->key_length + UNIT - 1) / UNIT;
+    }
   }
 }
 

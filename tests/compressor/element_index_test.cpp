@@ -159,4 +159,30 @@ TEST(ElementIndexTable, GrowsAndKeepsEveryKey) {
   ASSERT_NE(index.find(huge), nullptr);
 }
 
+// Records of every size, an empty key and keys longer than a block among them, stay
+// found through the growth of the table, which rebuilds it from the records.
+TEST(ElementIndexTable, KeysOfEverySizeStayFoundThroughGrowth) {
+  ElementIndex index;
+  std::vector<std::string> keys;
+  keys.push_back("");
+  keys.push_back(std::string((1 << 20) - 32, 'x'));  // with its head, a block exactly
+  keys.push_back(std::string(3 << 20, 'h'));
+  for (int i = 0; i < 200000; ++i) {
+    keys.push_back(std::string(static_cast<size_t>(i % 41), 'k') + std::to_string(i));
+    if (i == 1000) keys.push_back(std::string(5 << 20, 'j'));
+  }
+  for (size_t i = 0; i < keys.size(); ++i) {
+    ASSERT_EQ(index.find(keys[i]), nullptr) << i;
+    index.insert(keys[i], ElementEntry{i, i % 3 == 0});
+  }
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const ElementEntry* e = index.find(keys[i]);
+    ASSERT_NE(e, nullptr) << i;
+    EXPECT_EQ(e->offset, i);
+    EXPECT_EQ(e->extractable, i % 3 == 0);
+  }
+  EXPECT_EQ(index.find(std::string(3 << 20, 'j')), nullptr);
+  EXPECT_EQ(index.find("k"), nullptr);
+}
+
 }  // namespace
