@@ -58,26 +58,24 @@ inline uint64_t quick_hash(std::string_view bytes) {
   return fold_multiply(tail ^ key.word_key, h ^ key.state_key);
 }
 
+// Whether the first and the last sizeof(Word) of the `n` bytes at `a` and at `b`
+// agree; n is at least sizeof(Word), so together they cover all n bytes up to twice that.
+template <typename Word>
+inline bool ends_agree(const char* a, const char* b, size_t n) {
+  Word a1, a2, b1, b2;
+  std::memcpy(&a1, a, sizeof(Word));
+  std::memcpy(&b1, b, sizeof(Word));
+  std::memcpy(&a2, a + n - sizeof(Word), sizeof(Word));
+  std::memcpy(&b2, b + n - sizeof(Word), sizeof(Word));
+  return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+}
+
 // Whether the `n` bytes at `a` and at `b` are the same. Most keys and texts are short:
 // up to 16 bytes they are compared by two overlapping loads each, with no call.
 inline bool same_bytes(const char* a, const char* b, size_t n) {
   if (n > 16) return std::memcmp(a, b, n) == 0;
-  if (n >= 8) {
-    uint64_t a1, a2, b1, b2;
-    std::memcpy(&a1, a, 8);
-    std::memcpy(&b1, b, 8);
-    std::memcpy(&a2, a + n - 8, 8);
-    std::memcpy(&b2, b + n - 8, 8);
-    return ((a1 ^ b1) | (a2 ^ b2)) == 0;
-  }
-  if (n >= 4) {
-    uint32_t a1, a2, b1, b2;
-    std::memcpy(&a1, a, 4);
-    std::memcpy(&b1, b, 4);
-    std::memcpy(&a2, a + n - 4, 4);
-    std::memcpy(&b2, b + n - 4, 4);
-    return ((a1 ^ b1) | (a2 ^ b2)) == 0;
-  }
+  if (n >= 8) return ends_agree<uint64_t>(a, b, n);
+  if (n >= 4) return ends_agree<uint32_t>(a, b, n);
   for (size_t i = 0; i < n; ++i) {
     if (a[i] != b[i]) return false;
   }
