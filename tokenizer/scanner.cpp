@@ -17,12 +17,10 @@ int32_t token_length = 0;
 using namespace scanner_state;
 
 #if defined(__GNUC__)
-#define VORN_LIKELY(x) __builtin_expect(!!(x), 1)
 #define VORN_UNLIKELY(x) __builtin_expect(!!(x), 0)
 #define VORN_INLINE inline __attribute__((always_inline))
 #define VORN_NOINLINE __attribute__((noinline))
 #else
-#define VORN_LIKELY(x) (x)
 #define VORN_UNLIKELY(x) (x)
 #define VORN_INLINE inline
 #define VORN_NOINLINE
@@ -294,36 +292,15 @@ VORN_NOINLINE int direct_read_at_length(char* const begin, char* const limit) {
   if (after_first <= END_OF_BUFFER_STATE) return walk_full_road(Walk{}, START_AFRESH);
   const ReadWalk read = walk_read_bytes(token_input, begin + 1, limit, after_first, begin,
                                         static_cast<int32_t>(after_first));
-  char* end = read.pos;
+  // The walk has gone past the byte held: the hand-out sets the direct read up again
+  // where the buffer allows it.
+  drop_direct_read();
+  Walk walk{begin, begin, begin, after_first, NO_STATE, nullptr};
+  take_read(walk, read);
   if (read.end != READ_STOPPED) {
-    drop_direct_read();
-    end[0] = 0;
-    end[1] = 0;
-    return walk_full_road(Walk{begin, end, end, read.state, read.match_state, read.match_last},
-                          read.end == READ_ENDED ? AFTER_END_REPORTED : AFTER_ROOM_USED);
+    return walk_full_road(walk, read.end == READ_ENDED ? AFTER_END_REPORTED : AFTER_ROOM_USED);
   }
-  // The byte at `end` stopped the walk and stays held after the token.
-  char* const held_end = end + 1;
-  held_end[0] = 0;
-  held_end[1] = 0;
-  scan_filled = static_cast<int32_t>(held_end - direct_read.block);
-  std::ptrdiff_t state = read.state;
-  if (accept_table[state] == RULE_NONE) {
-    // Back up to the longest match; the bytes after it are scanned again, on the
-    // full road, since more than one byte is now held.
-    state = read.match_state;
-    end = read.match_last + 1;
-    drop_direct_read();
-  } else if (held_end >= limit) {
-    // Too close to the block's end for another direct read.
-    drop_direct_read();
-  }
-  token_text = begin;
-  token_length = static_cast<int32_t>(end - begin);
-  held_byte = *end;
-  *end = 0;
-  scan_position = end;
-  return KIND_OF_RULE[accept_table[state]];
+  return hand_out(walk, top_buffer());
 }
 
 // Hands out the token of `count` + 1 bytes from `begin`, whose bytes after the first
