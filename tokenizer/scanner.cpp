@@ -349,7 +349,7 @@ int next_token() {
   // which also leaves it the bytes it may read past its stop. What it leaves,
   // direct_read_at_length walks.
   constexpr std::ptrdiff_t SHORT = 32;
-  static_assert(window_walk::UNTESTED_BYTES < SHORT, "the walk may not read past the window");
+  static_assert(window_walk::BYTES_PAST_STOP < SHORT, "the walk may not read past the window");
   const std::ptrdiff_t room = limit - (begin + 1);
   const std::ptrdiff_t held = window.end - window.next;
   const std::ptrdiff_t reach = (held < room ? held : room) - SHORT;

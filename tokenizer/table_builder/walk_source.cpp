@@ -27,6 +27,61 @@ bool loops(const std::array<int32_t, 256>& row, int32_t state) {
   return std::find(row.begin(), row.end(), state) != row.end();
 }
 
+struct ByteRange {
+  int first;
+  int last;
+};
+
+// The bytes on which `row` leads back to `state` (or, with `stays` false, elsewhere),
+// as ranges.
+std::vector<ByteRange> ranges_where(const std::array<int32_t, 256>& row, int32_t state, bool stays) {
+  std::vector<ByteRange> ranges;
+  for (int byte = 0; byte < 256; ++byte) {
+    if ((row[byte] == state) != stays) continue;
+    if (!ranges.empty() && ranges.back().last == byte - 1) {
+      ranges.back().last = byte;
+    } else {
+      ranges.push_back({byte, byte});
+    }
+  }
+  return ranges;
+}
+
+// An expression of the 16 bytes in `v` that sets the bytes in one of `ranges` to 0xFF.
+std::string bytes_in_ranges(const std::vector<ByteRange>& ranges) {
+  std::string expression;
+  for (const ByteRange& range : ranges) {
+    const std::string test =
+        range.first == range.last
+            ? "bytes_equal(v, " + std::to_string(range.first) + ")"
+            : "bytes_between(v, " + std::to_string(range.first) + ", " + std::to_string(range.last) + ")";
+    expression = expression.empty() ? test : "_mm_or_si128(" + expression + ", " + test + ")";
+  }
+  return expression;
+}
+
+// The run of a looping state, sixteen bytes to a step: the length of a run costs no
+// branch, only where it ends. The state's bytes are tested as ranges, of the bytes
+// that stay or of those that leave, whichever are fewer.
+void write_vector_run(const std::array<int32_t, 256>& row, int32_t state, std::ostream& out) {
+  const std::vector<ByteRange> staying = ranges_where(row, state, true);
+  const std::vector<ByteRange> leaving = ranges_where(row, state, false);
+  const bool by_staying = staying.size() < leaving.size();
+  const std::string marks = "_mm_movemask_epi8(" + bytes_in_ranges(by_staying ? staying : leaving) + ")";
+  out << "  for (;;) {\n"
+         "    if (p >= stop) return {p, TOKEN_END};\n"
+         "    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));\n"
+         "    const unsigned leaving = "
+      << (by_staying ? "~static_cast<unsigned>(" + marks + ") & 0xFFFFu" : "static_cast<unsigned>(" + marks + ")")
+      << ";\n"
+         "    if (leaving != 0) {\n"
+         "      p += __builtin_ctz(leaving);\n"
+         "      break;\n"
+         "    }\n"
+         "    p += 16;\n"
+         "  }\n";
+}
+
 // The two walks differ in what they give back where they end, and in where they
 // test the bound: the walk of a whole token has bytes to spare past its stop.
 enum class Walk { TOKEN, RESUMABLE };
@@ -111,6 +166,19 @@ void write_states(const TableLayout& layout, Walk walk, std::ostream& out) {
       }
     }
     const std::string look_up = "((t = transition_table[" + name + "][";
+    if (loops(row, state) && walk == Walk::TOKEN) {
+      out << "#if WINDOW_WALK_VECTORS\n";
+      out << "  if (p < stop) {\n"
+             "    if " << look_up << "p[0]]) != " << name << ") goto leave_" << name << ";\n";
+      for (int ahead = 1; ahead < 4; ++ahead) {
+        out << "    if " << look_up << "p[" << ahead << "]]) != " << name << ") { p += " << ahead
+            << "; goto leave_" << name << "; }\n";
+      }
+      out << "    p += " << 4 << ";\n  }\n";
+      write_vector_run(row, state, out);
+      out << "  t = transition_table[" << name << "][*p];\n"
+             "#else\n";
+    }
     if (loops(row, state)) {
       // A run of the state, four bytes to a bound test; each byte keeps its own
       // branch, so that how long the runs are can be learnt from where they end.
@@ -127,6 +195,7 @@ void write_states(const TableLayout& layout, Walk walk, std::ostream& out) {
                                   : "  if (p == stop) return {p, " + name + ", match_state, match_last};\n");
       out << "  t = transition_table[" << name << "][*p];\n";
       out << "  if (t == " << name << ") { ++p; goto state_" << name << "; }\n";
+      if (walk == Walk::TOKEN) out << "#endif\n";
       out << "leave_" << name << ":\n";
     } else {
       out << "  t = transition_table[" << name << "][*p];\n";
@@ -167,16 +236,38 @@ void write_walk_source(const TableLayout& layout, std::ostream& out) {
          "#else\n"
          "#define WINDOW_WALK_INLINE inline\n"
          "#endif\n\n"
+         "// With the processor's 16-byte vectors, the walk of a whole token takes the runs of\n"
+         "// a looping state sixteen bytes at a time.\n"
+         "#if defined(__SSE2__) && defined(__GNUC__)\n"
+         "#define WINDOW_WALK_VECTORS 1\n"
+         "#include <emmintrin.h>\n"
+         "#else\n"
+         "#define WINDOW_WALK_VECTORS 0\n"
+         "#endif\n\n"
          "namespace window_walk {\n\n"
          "// The walk of a whole token tests the bound only in some states, and passes at most\n"
-         "// this many bytes in a row without a test: it may read that many past `stop`.\n"
-         "inline constexpr int UNTESTED_BYTES = "
+         "// this many bytes in a row without a test; a run of sixteen bytes tested at once\n"
+         "// begins before `stop` but may end past it. So the walk may read this many bytes\n"
+         "// past `stop`.\n"
+         "inline constexpr int BYTES_PAST_STOP = (WINDOW_WALK_VECTORS ? 15 : 0) + "
       << unchecked_states(layout).longest_run
       << ";\n\n"
+         "#if WINDOW_WALK_VECTORS\n"
+         "// 0xFF in each byte of `v` that is `byte`.\n"
+         "WINDOW_WALK_INLINE __m128i bytes_equal(__m128i v, int byte) {\n"
+         "  return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(byte)));\n"
+         "}\n\n"
+         "// 0xFF in each byte of `v` from `first` to `last`: moved so that `first` is the\n"
+         "// least signed byte, the range is one signed comparison.\n"
+         "WINDOW_WALK_INLINE __m128i bytes_between(__m128i v, int first, int last) {\n"
+         "  const __m128i moved = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - first)));\n"
+         "  return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(last - first - 0x7F)), moved);\n"
+         "}\n"
+         "#endif\n\n"
          "// Where the walk of a whole token ended: the byte at `at` has no transition, or is\n"
-         "// a NUL, and the bytes before it are a token of `kind`. TOKEN_END when they match\n"
-         "// no rule, or the walk reached `stop` first (then `at` is at or past it, by fewer\n"
-         "// than UNTESTED_BYTES).\n"
+         "// a NUL, and the bytes before it are a token of `kind`; `at` may lie past `stop`, by\n"
+         "// fewer than BYTES_PAST_STOP. TOKEN_END when the bytes match no rule, or the walk\n"
+         "// reached `stop` first.\n"
          "struct TokenStop {\n"
          "  const unsigned char* at;\n"
          "  int kind;\n"
@@ -214,5 +305,6 @@ void write_walk_source(const TableLayout& layout, std::ostream& out) {
   write_states(layout, Walk::RESUMABLE, out);
   out << "}\n\n"
          "}  // namespace window_walk\n\n"
+         "#undef WINDOW_WALK_VECTORS\n"
          "#undef WINDOW_WALK_INLINE\n";
 }
