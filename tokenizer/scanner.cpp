@@ -305,9 +305,11 @@ VORN_NOINLINE int direct_read_at_length(char* const begin, char* const limit) {
 
 // Hands out the token of `count` + 1 bytes from `begin`, whose bytes after the first
 // are in the block, and holds the byte at `at` in the stream's window, which stopped
-// the walk, after it.
-VORN_INLINE int hand_out_direct(char* begin, const char* limit, std::FILE* input,
-                                const unsigned char* at, int kind, std::ptrdiff_t count) {
+// the walk, after it. next_token's walk stops short of the block's room by more than
+// it may overrun its stop, so the direct read stays set up: the held byte and the two
+// end bytes that forget_direct_read writes behind it still fit in the block.
+VORN_INLINE int hand_out_direct(char* begin, std::FILE* input, const unsigned char* at, int kind,
+                                std::ptrdiff_t count) {
   consume_window(input, at + 1);
   char* const end = begin + 1 + count;
   held_byte = static_cast<char>(*at);
@@ -315,17 +317,15 @@ VORN_INLINE int hand_out_direct(char* begin, const char* limit, std::FILE* input
   token_text = begin;
   token_length = static_cast<int32_t>(end - begin);
   scan_position = end;
-  // Too close to the block's end for another direct read.
-  if (VORN_UNLIKELY(end + 1 >= limit)) forget_direct_read();
   return kind;
 }
 
 // The same for a token too long for next_token's one fixed-size copy.
-VORN_NOINLINE int hand_out_long(char* begin, const char* limit, std::FILE* input,
-                                const unsigned char* from, const unsigned char* at, int kind) {
+VORN_NOINLINE int hand_out_long(char* begin, std::FILE* input, const unsigned char* from,
+                                const unsigned char* at, int kind) {
   const std::ptrdiff_t count = at - from;
   std::memcpy(begin + 1, from, static_cast<std::size_t>(count));
-  return hand_out_direct(begin, limit, input, at, kind, count);
+  return hand_out_direct(begin, input, at, kind, count);
 }
 
 // A walk on the full road from a new token, apart, so that next_token needs no room
@@ -349,7 +349,8 @@ int next_token() {
   // which also leaves it the bytes it may read past its stop. What it leaves,
   // direct_read_at_length walks.
   constexpr std::ptrdiff_t SHORT = 32;
-  static_assert(window_walk::BYTES_PAST_STOP < SHORT, "the walk may not read past the window");
+  static_assert(window_walk::BYTES_PAST_STOP + 2 <= SHORT,
+                "the walk may not read past the window, nor a token's end bytes pass the block");
   const std::ptrdiff_t room = limit - (begin + 1);
   const std::ptrdiff_t held = window.end - window.next;
   const std::ptrdiff_t reach = (held < room ? held : room) - SHORT;
@@ -366,8 +367,8 @@ int next_token() {
   // The byte at walked.at stops the walk: it is read, and held after the token.
   const std::ptrdiff_t count = walked.at - window.next;
   if (VORN_UNLIKELY(count > SHORT)) {
-    return hand_out_long(begin, limit, input, window.next, walked.at, walked.kind);
+    return hand_out_long(begin, input, window.next, walked.at, walked.kind);
   }
   std::memcpy(begin + 1, window.next, SHORT);
-  return hand_out_direct(begin, limit, input, walked.at, walked.kind, count);
+  return hand_out_direct(begin, input, walked.at, walked.kind, count);
 }
