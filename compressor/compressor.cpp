@@ -248,15 +248,15 @@ class Driver {
     const DocPosition element = state_.current_element;
     close_element_key(own_end_tag, end_token, keys_);
     const std::string_view key(keys_.data() + key_start, keys_.size() - key_start);
-    const ElementEntry* found = state_.elements.find(key);
-    if (found != nullptr) {
-      repeat(element, *found, end_token);
+    const ElementIndex::Found found = state_.elements.find(key);
+    if (found.entry != nullptr) {
+      repeat(element, *found.entry, end_token);
     } else {
       flush_pending(state_.document, state_.cursors, state_.output, state_.pending_count);
       DocNode& node = *element;
       const bool extractable = state_.output.write_end_tag(end_token, node.tracked);
       node.identity = static_cast<uint64_t>(node.offset);
-      state_.elements.insert(key, ElementEntry{node.identity, extractable});
+      state_.elements.insert(found.hash, key, ElementEntry{node.identity, extractable});
       // Everything inside is written and the key holds what the parent needs of it:
       // the subtree can go, which keeps the tree to the open elements and their children,
       // and so can the start tag, which nothing reads again.

@@ -3,11 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "byte_key_table.h"
 #include "doc_node.h"
 
 struct ElementEntry {
@@ -16,60 +15,8 @@ struct ElementEntry {
 };
 
 // Element keys to their first occurrences. Keys are internal and never written, so it
-// is a hash table: open addressing over slots that each name a record, and the records,
-// each an entry with its key bytes after it, in a store that only grows. A slot is 8
-// bytes, a few bits of the hash and where its record lies, so that the table stays dense
-// in the cache: a key seen for the first time probes little memory. A hit reads the slot
-// and one record. Entries never change once entered.
-class ElementIndex {
- public:
-  ElementIndex();
-
-  // The entry of `key`, or null. The entry stays at its address for the run.
-  const ElementEntry* find(std::string_view key) const;
-  // Enters a key that find did not give.
-  void insert(std::string_view key, const ElementEntry& entry);
-  size_t size() const { return count_; }
-
- private:
-  // What a record begins with; the key bytes follow it.
-  struct Record {
-    ElementEntry entry;
-    uint64_t hash = 0;  // of the key, for the table to be rebuilt without the bytes
-    size_t key_length = 0;
-  };
-  // The low bits are where the record lies, in units of UNIT bytes of the store, plus 1;
-  // the high bits are the top bits of the key's hash. 0 is an empty slot.
-  using Slot = uint64_t;
-  struct RecentSlot {
-    uint64_t hash = 0;
-    const Record* record = nullptr;  // null for an empty slot
-  };
-  struct Block {
-    std::unique_ptr<char[]> bytes;
-    size_t used = 0;
-  };
-
-  static constexpr size_t RECENT_SLOTS = 1 << 12;
-  static constexpr int PLACE_BITS = 40;
-  static constexpr uint64_t PLACE_MASK = (uint64_t{1} << PLACE_BITS) - 1;
-
-  static uint64_t hash_of(std::string_view key);
-  static bool holds(const Record* record, uint64_t hash, std::string_view key);
-  static uint64_t tag_of(uint64_t hash) { return hash >> PLACE_BITS << PLACE_BITS; }
-  const Record* record_at(Slot slot) const;
-  Slot store(std::string_view key, uint64_t hash, const ElementEntry& entry);
-  void place(Slot slot, uint64_t hash);
-  void grow();
-
-  std::vector<Slot> slots_;  // a power of two, at most half full
-  // Slots found lately, by hash: the few keys that repeat most are found in a small
-  // table instead of a large one scattered over many pages.
-  mutable std::vector<RecentSlot> recent_;
-  size_t count_ = 0;
-  // The records, in blocks that never move, each of a whole number of units.
-  std::vector<Block> blocks_;
-};
+// is a hash table.
+using ElementIndex = ByteKeyTable<ElementEntry, 1 << 12>;
 
 // Writes the base-62 numeral of `number`, as encode62 writes it for 32-bit numbers and
 // with more digits beyond, ending just before `end`; gives where it begins. 11 bytes

@@ -1,12 +1,14 @@
 #pragma once
 // TextEntry: what the text dictionary keeps for each distinct text.
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 struct TextEntry {
   uint64_t offset = 0;  // where the text's first occurrence begins in the transformed text
   bool full = true;     // the entry holds the whole text; a repeat writes it in full
-  std::string text;     // the bytes of the first occurrence
+  // The bytes of the first occurrence: the dictionary's own copy, which lives as long as
+  // the dictionary.
+  std::string_view text;
   // The extractor, started at `offset`, gives back exactly `text`: a back-reference may
   // stand for it. Settled by the first tag written after the text.
   bool extractable = false;

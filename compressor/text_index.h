@@ -3,11 +3,9 @@
 // innermost open element.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <memory>
 #include <string_view>
-#include <unordered_map>
 
+#include "byte_key_table.h"
 #include "text_entry.h"
 
 struct CompressorState;
@@ -16,12 +14,11 @@ struct CompressorState;
 // key only narrows the search and needs no digest.
 using TextKey = uint64_t;
 
-TextKey text_key(std::string_view text);
+inline TextKey text_key(std::string_view text) { return quick_hash(text); }
 
 // Texts by key. A key only narrows the search: a text is found when its bytes are
-// equal, so two texts that share a key stay two entries. Entries never move. A small
-// table of texts met recently, checked byte for byte, spares most repeats the search of
-// the large one.
+// equal, so two texts that share a key stay two entries. Each entry lies with its own
+// copy of the text, and entries never move.
 class IndiceTexto {
  public:
   // What a search found: the entry of an equal text, or null; and the text's key.
@@ -30,29 +27,25 @@ class IndiceTexto {
     TextKey key = 0;
   };
 
-  IndiceTexto();
-
   // Looks `text` up: among the texts met recently, then among all.
-  Search search(std::string_view text);
+  Search search(std::string_view text) { return search_by_key(text, text_key(text)); }
   // The same with the key given: compares `text` with each entry of `key`.
-  Search search_by_key(std::string_view text, const TextKey& key);
-  // Enters a text that search did not find under `key`; the entry stays at its address
-  // for the run.
-  TextEntry* insert(const TextKey& key, TextEntry entry);
-  size_t size() const { return entries_.size(); }
+  Search search_by_key(std::string_view text, TextKey key) {
+    return Search{table_.find(text, key).entry, key};
+  }
+  // Enters a text that search did not find under `key`, with a copy of its bytes that
+  // the entry's `text` views (whatever `entry` held there); the entry stays at its
+  // address for the run.
+  TextEntry* insert(TextKey key, std::string_view text, const TextEntry& entry) {
+    const Table::Stored stored = table_.insert(key, text, entry);
+    stored.entry->text = stored.key;
+    return stored.entry;
+  }
+  size_t size() const { return table_.size(); }
 
  private:
-  struct KeyHash {
-    size_t operator()(TextKey key) const { return static_cast<size_t>(key); }
-  };
-  struct Recent {
-    TextKey key = 0;  // of the entry's text
-    const TextEntry* entry = nullptr;
-  };
-  static constexpr size_t RECENT_SLOTS = 1 << 14;
-
-  std::unordered_multimap<TextKey, TextEntry, KeyHash> entries_;
-  std::unique_ptr<Recent[]> recent_;  // by a quick hash of the text
+  using Table = ByteKeyTable<TextEntry, 1 << 14>;
+  Table table_;
 };
 
 // Attaches the pending text (not empty) to the innermost open element and empties it.

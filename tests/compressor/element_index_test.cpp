@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base62.h"
@@ -123,19 +124,30 @@ TEST(BackReference, AsEncode62BelowTwoToTheThirtyTwoAndWiderAbove) {
   EXPECT_EQ(back_reference(UINT64_MAX, buffer), "<@LygHa16AHYF>");
 }
 
+// The entry of `key`, or null.
+const ElementEntry* find(ElementIndex& index, std::string_view key) { return index.find(key).entry; }
+
+// Enters a key not found, under the hash the look-up gave.
+void insert(ElementIndex& index, std::string_view key, const ElementEntry& entry) {
+  const ElementIndex::Found missed = index.find(key);
+  ASSERT_EQ(missed.entry, nullptr);
+  ASSERT_EQ(missed.hash, ElementIndex::hash_of(key));
+  index.insert(missed.hash, key, entry);
+}
+
 TEST(ElementIndexTable, FindsWhatWasEnteredAndNothingElse) {
   ElementIndex index;
-  EXPECT_EQ(index.find("a+7"), nullptr);
-  index.insert("a+7", ElementEntry{4, true});
-  index.insert("a+8", ElementEntry{9, false});
-  const ElementEntry* a7 = index.find("a+7");
+  EXPECT_EQ(find(index, "a+7"), nullptr);
+  insert(index, "a+7", ElementEntry{4, true});
+  insert(index, "a+8", ElementEntry{9, false});
+  const ElementEntry* a7 = find(index, "a+7");
   ASSERT_NE(a7, nullptr);
   EXPECT_EQ(a7->offset, 4u);
   EXPECT_TRUE(a7->extractable);
-  ASSERT_NE(index.find("a+8"), nullptr);
-  EXPECT_FALSE(index.find("a+8")->extractable);
-  EXPECT_EQ(index.find("a+"), nullptr);
-  EXPECT_EQ(index.find("a+77"), nullptr);
+  ASSERT_NE(find(index, "a+8"), nullptr);
+  EXPECT_FALSE(find(index, "a+8")->extractable);
+  EXPECT_EQ(find(index, "a+"), nullptr);
+  EXPECT_EQ(find(index, "a+77"), nullptr);
 }
 
 TEST(ElementIndexTable, GrowsAndKeepsEveryKey) {
@@ -144,19 +156,19 @@ TEST(ElementIndexTable, GrowsAndKeepsEveryKey) {
   std::string key;
   for (int i = 0; i < COUNT; ++i) {
     key = "k+" + std::to_string(i);
-    index.insert(key, ElementEntry{static_cast<uint64_t>(i) * 3, i % 2 == 0});
+    insert(index, key, ElementEntry{static_cast<uint64_t>(i) * 3, i % 2 == 0});
   }
   EXPECT_EQ(index.size(), static_cast<size_t>(COUNT));
   for (int i = 0; i < COUNT; i += 997) {
     key = "k+" + std::to_string(i);
-    const ElementEntry* e = index.find(key);
+    const ElementEntry* e = find(index, key);
     ASSERT_NE(e, nullptr) << i;
     EXPECT_EQ(e->offset, static_cast<uint64_t>(i) * 3);
   }
   // A key longer than a block of the key store.
   const std::string huge(3 << 20, 'h');
-  index.insert(huge, ElementEntry{1, true});
-  ASSERT_NE(index.find(huge), nullptr);
+  insert(index, huge, ElementEntry{1, true});
+  ASSERT_NE(find(index, huge), nullptr);
 }
 
 // Records of every size, an empty key and keys longer than a block among them, stay
@@ -172,17 +184,17 @@ TEST(ElementIndexTable, KeysOfEverySizeStayFoundThroughGrowth) {
     if (i == 1000) keys.push_back(std::string(5 << 20, 'j'));
   }
   for (size_t i = 0; i < keys.size(); ++i) {
-    ASSERT_EQ(index.find(keys[i]), nullptr) << i;
-    index.insert(keys[i], ElementEntry{i, i % 3 == 0});
+    ASSERT_EQ(find(index, keys[i]), nullptr) << i;
+    insert(index, keys[i], ElementEntry{i, i % 3 == 0});
   }
   for (size_t i = 0; i < keys.size(); ++i) {
-    const ElementEntry* e = index.find(keys[i]);
+    const ElementEntry* e = find(index, keys[i]);
     ASSERT_NE(e, nullptr) << i;
     EXPECT_EQ(e->offset, i);
     EXPECT_EQ(e->extractable, i % 3 == 0);
   }
-  EXPECT_EQ(index.find(std::string(3 << 20, 'j')), nullptr);
-  EXPECT_EQ(index.find("k"), nullptr);
+  EXPECT_EQ(find(index, std::string(3 << 20, 'j')), nullptr);
+  EXPECT_EQ(find(index, "k"), nullptr);
 }
 
 }  // namespace

@@ -7,9 +7,8 @@
 
 namespace {
 
-TextEntry entry_of(const std::string& text, uint64_t offset) {
+TextEntry at_offset(uint64_t offset) {
   TextEntry e;
-  e.text = text;
   e.offset = offset;
   return e;
 }
@@ -32,7 +31,7 @@ TEST(IndiceTextoTest, FindsATextByItsBytes) {
   IndiceTexto::Search miss = texts.search("x");
   EXPECT_EQ(miss.entry, nullptr);
   EXPECT_EQ(miss.key, text_key("x"));
-  texts.insert(miss.key, entry_of("x", 7));
+  texts.insert(miss.key, "x", at_offset(7));
   const IndiceTexto::Search hit = texts.search("x");
   ASSERT_NE(hit.entry, nullptr);
   EXPECT_EQ(hit.entry->offset, 7u);
@@ -45,10 +44,10 @@ TEST(IndiceTextoTest, TextsSharingAKeyStayApart) {
   IndiceTexto texts;
   const TextKey shared = text_key("first");
   ASSERT_EQ(texts.search_by_key("first", shared).entry, nullptr);
-  TextEntry* first = texts.insert(shared, entry_of("first", 3));
+  TextEntry* first = texts.insert(shared, "first", at_offset(3));
   // The second text is not the first, although its key is taken to be the same.
   ASSERT_EQ(texts.search_by_key("second", shared).entry, nullptr);
-  TextEntry* second = texts.insert(shared, entry_of("second", 11));
+  TextEntry* second = texts.insert(shared, "second", at_offset(11));
   EXPECT_NE(first, second);
   EXPECT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts.search_by_key("first", shared).entry, first);
@@ -59,16 +58,18 @@ TEST(IndiceTextoTest, TextsSharingAKeyStayApart) {
 
 TEST(IndiceTextoTest, EntriesKeepTheirPlaceAsTheTableGrows) {
   IndiceTexto texts;
-  const TextEntry* first = texts.insert(text_key("0"), entry_of("0", 0));
+  const TextEntry* first = texts.insert(text_key("0"), "0", at_offset(0));
   for (int i = 1; i < 100000; ++i) {
+    // The entry keeps its own copy: the string goes at the end of the round.
     const std::string text = std::to_string(i);
-    texts.insert(text_key(text), entry_of(text, static_cast<uint64_t>(i)));
+    texts.insert(text_key(text), text, at_offset(static_cast<uint64_t>(i)));
   }
   EXPECT_EQ(texts.search("0").entry, first);
   EXPECT_EQ(first->text, "0");
   const IndiceTexto::Search late = texts.search("77777");
   ASSERT_NE(late.entry, nullptr);
   EXPECT_EQ(late.entry->offset, 77777u);
+  EXPECT_EQ(late.entry->text, "77777");
 }
 
 }  // namespace
