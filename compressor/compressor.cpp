@@ -306,8 +306,7 @@ class Driver {
       node.label = std::string_view();
     } else {
       node.write_in_full = true;
-      node.end_tag = end_tag;
-      node.keep_label(node.label);
+      node.keep_tags(node.label, end_tag);
     }
   }
 

@@ -2,6 +2,7 @@
 // DocNode: the payload of the compressor's document tree, one per element, text or
 // back-reference, and the cursors the flush keeps in that tree.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,7 @@ struct TextEntry;
 struct DocNode {
   // The start tag as read, for an element; the flush writes it. While the element is
   // open it lies in the driver's label store; a repeat written in full keeps its own
-  // copy (keep_label). Unused for the root and for texts, and not read again once an
+  // copy (keep_tags). Unused for the root and for texts, and not read again once an
   // element is written or becomes a back-reference, which the flush writes from its
   // identity.
   std::string_view label;
@@ -30,21 +31,29 @@ struct DocNode {
   // A repeated element that no back-reference can stand for: the flush writes its start
   // tag, its subtree and end_tag, the end tag as read.
   bool write_in_full = false;
-  std::string end_tag;  // only for write_in_full
-  std::string own_label;  // the label's bytes once keep_label has copied them
-
-  // Makes `bytes` the label, held by the node itself; for a node in its place in the
-  // tree, which a node copied later would not be.
-  void keep_label(std::string_view bytes) {
-    own_label.assign(bytes.data(), bytes.size());
-    label = own_label;
-  }
+  std::string_view end_tag;  // only for write_in_full, and then held by the node (keep_tags)
   // The node does not follow a text after which a back-reference would be misread, so
   // a repeated element here may become one.
   bool reference_fits = true;
   // The reader model's handle for an element written in full from its start tag on, or
   // -1: the readers can never cut it out.
   int64_t tracked = -1;
+
+  // Makes copies of `label` and `end_tag` held by the node itself the label and the end
+  // tag; for a node in its place in the tree. Few nodes need it, so the copies live
+  // apart and the others stay small.
+  void keep_tags(std::string_view label_bytes, std::string_view end_tag_bytes = std::string_view()) {
+    kept_.reset(new KeptTags{std::string(label_bytes), std::string(end_tag_bytes)});
+    label = kept_->label;
+    end_tag = kept_->end_tag;
+  }
+
+ private:
+  struct KeptTags {
+    std::string label;
+    std::string end_tag;
+  };
+  std::unique_ptr<KeptTags> kept_;  // none until keep_tags
 };
 
 using DocTree = tree<DocNode>;

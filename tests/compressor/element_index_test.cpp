@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base62.h"
@@ -22,11 +23,11 @@ class ElementKeyTest : public ::testing::Test {
 
   DocPosition element(const std::string& label, const std::vector<uint64_t>& children) {
     DocPosition p = document.add_last_child(root, DocNode());
-    p->keep_label(label);
+    p->keep_tags(label);
     for (uint64_t identity : children) {
       DocNode child;
       child.identity = identity;
-      document.add_last_child(p, child);
+      document.add_last_child(p, std::move(child));
     }
     return p;
   }

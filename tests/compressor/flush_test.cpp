@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "output.h"
 #include "text_entry.h"
@@ -20,7 +21,7 @@ class FlushTest : public ::testing::Test {
     document.sibling_after(after_head);
     DocNode root;
     root.written = true;
-    cursors.top = document.insert_before(after_head, root);
+    cursors.top = document.insert_before(after_head, std::move(root));
     cursors.last_written = cursors.top;
     newline.text = "\n";
     newline.offset = 3;
@@ -32,14 +33,14 @@ class FlushTest : public ::testing::Test {
     n.offset = offset;
     n.identity = static_cast<uint64_t>(offset);
     n.written = true;
-    const DocPosition p = document.add_last_child(parent, n);
-    p->keep_label(label);
+    const DocPosition p = document.add_last_child(parent, std::move(n));
+    p->keep_tags(label);
     return p;
   }
   DocPosition pending_element(DocPosition parent, const std::string& label) {
     ++pending;
     const DocPosition p = document.add_last_child(parent, DocNode());
-    p->keep_label(label);
+    p->keep_tags(label);
     return p;
   }
   DocPosition new_text(DocPosition parent, const TextEntry& entry) {
@@ -48,7 +49,7 @@ class FlushTest : public ::testing::Test {
     n.offset = static_cast<int64_t>(entry.offset);
     n.written = true;
     n.use_text = true;
-    return document.add_last_child(parent, n);
+    return document.add_last_child(parent, std::move(n));
   }
   DocPosition repeated_text(DocPosition parent, const TextEntry& entry) {
     DocNode n;
@@ -57,14 +58,14 @@ class FlushTest : public ::testing::Test {
     n.is_reference = true;
     n.use_text = true;
     ++pending;
-    return document.add_last_child(parent, n);
+    return document.add_last_child(parent, std::move(n));
   }
   DocPosition reference(DocPosition parent, uint64_t target) {
     DocNode n;
     n.identity = target;
     n.is_reference = true;
     ++pending;
-    return document.add_last_child(parent, n);
+    return document.add_last_child(parent, std::move(n));
   }
 
   std::string written() {
