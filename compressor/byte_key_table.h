@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "large_buffer.h"
 #include "quick_hash.h"
 
 template <typename Entry, size_t RECENT_SLOTS>
@@ -38,7 +39,7 @@ class ByteKeyTable {
     std::string_view key;
   };
 
-  ByteKeyTable() : slots_(FIRST_SLOTS), recent_(new RecentSlot[RECENT_SLOTS]) {}
+  ByteKeyTable() : recent_(new RecentSlot[RECENT_SLOTS]) { make_slots(FIRST_SLOTS); }
   ByteKeyTable(const ByteKeyTable&) = delete;
   ByteKeyTable& operator=(const ByteKeyTable&) = delete;
 
@@ -53,9 +54,10 @@ class ByteKeyTable {
       return Found{&recent.record->entry, hash};
     }
     const uint64_t tag = tag_of(hash);
-    const size_t mask = slots_.size() - 1;
+    const Slot* slots = this->slots();
+    const size_t mask = slot_count_ - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      const Slot slot = slots_[i];
+      const Slot slot = slots[i];
       if (slot == 0) return Found{nullptr, hash};
       if ((slot & ~PLACE_MASK) != tag) continue;
       Record* record = record_at(slot);
@@ -69,7 +71,7 @@ class ByteKeyTable {
   // Enters a key that find did not give, under the hash find gave with it. Copies the
   // key; the entry stays at its address for the table's life.
   Stored insert(uint64_t hash, std::string_view key, const Entry& entry) {
-    if (2 * (count_ + 1) > slots_.size()) grow();
+    if (2 * (count_ + 1) > slot_count_) grow();
     Record* record = nullptr;
     place(store(key, hash, entry, record), hash);
     ++count_;
@@ -93,16 +95,16 @@ class ByteKeyTable {
     Record* record = nullptr;  // null for an empty slot
   };
   struct Block {
-    std::unique_ptr<char[]> bytes;
+    LargeBuffer bytes;
     size_t used = 0;  // in units
   };
 
   static constexpr size_t FIRST_SLOTS = 1 << 16;
   static constexpr int PLACE_BITS = 40;
   static constexpr uint64_t PLACE_MASK = (uint64_t{1} << PLACE_BITS) - 1;
-  // A block holds BLOCK_UNITS units; a record longer than that has a block of its own.
+  // A block holds BLOCK_UNITS units, 2 MiB; a record longer than that has a block of its own.
   static constexpr size_t UNIT = 8;
-  static constexpr size_t BLOCK_UNITS = size_t{1} << 17;
+  static constexpr size_t BLOCK_UNITS = size_t{1} << 18;
   static_assert(UNIT % alignof(Record) == 0 && sizeof(Record) % UNIT == 0, "records stay aligned");
 
   static uint64_t tag_of(uint64_t hash) { return hash >> PLACE_BITS << PLACE_BITS; }
@@ -116,17 +118,27 @@ class ByteKeyTable {
            same_bytes(key_bytes(record), key.data(), key.size());
   }
 
+  Slot* slots() const { return reinterpret_cast<Slot*>(slot_bytes_.data()); }
+
+  // A table of `count` empty slots in place of the one in hand.
+  void make_slots(size_t count) {
+    slot_bytes_ = LargeBuffer(count * sizeof(Slot));
+    std::memset(slot_bytes_.data(), 0, slot_bytes_.size());
+    slot_count_ = count;
+  }
+
   Record* record_at(Slot slot) const {
     const uint64_t place = (slot & PLACE_MASK) - 1;
-    char* block = blocks_[place / BLOCK_UNITS].bytes.get();
+    char* block = blocks_[place / BLOCK_UNITS].bytes.data();
     return reinterpret_cast<Record*>(block + place % BLOCK_UNITS * UNIT);
   }
 
   void place(Slot slot, uint64_t hash) {
-    const size_t mask = slots_.size() - 1;
+    Slot* slots = this->slots();
+    const size_t mask = slot_count_ - 1;
     size_t i = hash & mask;
-    while (slots_[i] != 0) i = (i + 1) & mask;
-    slots_[i] = slot;
+    while (slots[i] != 0) i = (i + 1) & mask;
+    slots[i] = slot;
   }
 
   // Copies the record in; gives its slot, and the record through `stored`.
@@ -134,18 +146,18 @@ class ByteKeyTable {
     const size_t units = units_of(key.size());
     if (blocks_.empty() || units > BLOCK_UNITS - blocks_.back().used) {
       Block block;
-      // new[] of char is aligned for any fundamental type, so for a Record.
-      block.bytes.reset(new char[(units > BLOCK_UNITS ? units : BLOCK_UNITS) * UNIT]);
+      // The heap's memory is aligned for any fundamental type, so for a Record.
+      block.bytes = LargeBuffer((units > BLOCK_UNITS ? units : BLOCK_UNITS) * UNIT);
       blocks_.push_back(std::move(block));
     }
     Block& block = blocks_.back();
-    char* at = block.bytes.get() + block.used * UNIT;
+    char* at = block.bytes.data() + block.used * UNIT;
     const uint64_t place = (blocks_.size() - 1) * BLOCK_UNITS + block.used;
     // An oversized record fills its block, so that the next one starts a new block.
     block.used = units > BLOCK_UNITS ? BLOCK_UNITS : block.used + units;
     stored = ::new (static_cast<void*>(at)) Record{entry, hash, key.size()};
     if (!key.empty()) std::memcpy(at + sizeof(Record), key.data(), key.size());
-    // Each block holds at least a mebibyte, so the place outgrows its bits only after
+    // Each block holds at least 2 MiB, so the place outgrows its bits only after
     // 8 TiB of records, more memory than the process can have.
     return tag_of(hash) | (place + 1);
   }
@@ -153,9 +165,9 @@ class ByteKeyTable {
   void grow() {
     // The records are read in the order they were stored, not in the old table's order,
     // which walks memory straight through.
-    std::vector<Slot>(slots_.size() * 2).swap(slots_);
+    make_slots(slot_count_ * 2);
     for (size_t b = 0; b < blocks_.size(); ++b) {
-      const char* bytes = blocks_[b].bytes.get();
+      const char* bytes = blocks_[b].bytes.data();
       for (size_t unit = 0; unit < blocks_[b].used;) {
         const Record* record = reinterpret_cast<const Record*>(bytes + unit * UNIT);
         place(tag_of(record->hash) | (b * BLOCK_UNITS + unit + 1), record->hash);
@@ -164,7 +176,8 @@ class ByteKeyTable {
     }
   }
 
-  std::vector<Slot> slots_;  // a power of two, at most half full
+  LargeBuffer slot_bytes_;  // the slots
+  size_t slot_count_ = 0;   // a power of two, at most half of them in use
   std::unique_ptr<RecentSlot[]> recent_;
   size_t count_ = 0;
   // The records, in blocks that never move, each of a whole number of units.
