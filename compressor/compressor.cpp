@@ -158,6 +158,7 @@ class Driver {
     open.label = label;
     open.line = state_.line;
     open.key_start = keys_.size();
+    open.key_hash = start_key_hash(label);
     open.reader_name_end = plain_reader_name_end(label);
     open_element_key(label, keys_);
     // The label keeps its place until the element is closed, when the entry goes.
@@ -210,8 +211,15 @@ class Driver {
   // add_text, and the text's identity into the key of the element it belongs to.
   const TextEntry* attach_text() {
     const TextEntry* entry = add_text(state_);
-    if (state_.current_element != state_.cursors.top) append_child_identity(entry->offset, keys_);
+    if (state_.current_element != state_.cursors.top) add_child_identity(entry->offset);
     return entry;
+  }
+
+  // Into the key of the innermost open element, and its hash.
+  void add_child_identity(uint64_t identity) {
+    append_child_identity(identity, keys_);
+    OpenTag& open = state_.open_tags.back();
+    open.key_hash = key_hash_with_identity(open.key_hash, identity);
   }
 
   void end_tag(const char* bytes, size_t length) {
@@ -240,15 +248,16 @@ class Driver {
       }
       own_end_tag = is_reader_end_tag(open.label, end_token);
     }
+    if (!state_.pending_text.empty()) attach_text();
     const size_t key_start = open.key_start;
     const LabelStore::Mark label_mark = open.label_mark;
+    const uint64_t key_hash = closed_key_hash(open.key_hash, own_end_tag, end_token);
     state_.open_tags.pop_back();
-    if (!state_.pending_text.empty()) attach_text();
 
     const DocPosition element = state_.current_element;
     close_element_key(own_end_tag, end_token, keys_);
     const std::string_view key(keys_.data() + key_start, keys_.size() - key_start);
-    const ElementIndex::Found found = state_.elements.find(key);
+    const ElementIndex::Found found = state_.elements.find(key, key_hash);
     if (found.entry != nullptr) {
       repeat(element, *found.entry, end_token);
     } else {
@@ -277,9 +286,7 @@ class Driver {
     // back-reference, or a repeat that keeps its own copy.
     state_.labels.release_to(label_mark);
     state_.current_element = state_.document.parent_of(element);
-    if (state_.current_element != state_.cursors.top) {
-      append_child_identity(element->identity, keys_);
-    }
+    if (state_.current_element != state_.cursors.top) add_child_identity(element->identity);
     // Once an element's start tag is written it can no longer repeat an earlier one, so
     // what is pending inside it is settled: writing it now gives the same bytes as
     // later, and keeps a document of nothing but repeats from piling up pending nodes.

@@ -21,6 +21,7 @@ struct OpenTag {
   LabelStore::Mark label_mark;  // the label store before the label
   uint32_t line = 0;       // the line its start tag was read on
   size_t key_start = 0;    // where its key begins in the keys being built
+  uint64_t key_hash = 0;   // the hash of its key so far (start_key_hash and on)
   // The extractor's end tag for it is "</", the label's bytes 1 to reader_name_end, ">":
   // set when those bytes hold no "<" and are followed by a space or ">", so that an end
   // tag equal to it is carried unchanged and has the start tag's tag_name. 0 otherwise.

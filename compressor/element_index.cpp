@@ -20,3 +20,13 @@ void element_key(DocPosition element, const DocTree& document, std::string_view 
   }
   close_element_key(is_reader_end_tag(label, end_tag), end_tag, key);
 }
+
+uint64_t element_key_hash(DocPosition element, const DocTree& document, std::string_view end_tag) {
+  const std::string_view label = element->label;
+  uint64_t hash = start_key_hash(label);
+  for (DocPosition child = document.first_child_position(element); child.node != nullptr;
+       document.sibling_after(child)) {
+    hash = key_hash_with_identity(hash, child->identity);
+  }
+  return closed_key_hash(hash, is_reader_end_tag(label, end_tag), end_tag);
+}

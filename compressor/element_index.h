@@ -8,6 +8,7 @@
 
 #include "byte_key_table.h"
 #include "doc_node.h"
+#include "quick_hash.h"
 
 struct ElementEntry {
   uint64_t offset = 0;       // the "<" of the start tag of the first occurrence
@@ -99,9 +100,31 @@ void close_element_key(bool own_end_tag, std::string_view end_tag, Key& key) {
   key.push_back('\1');
 }
 
+// The hash an element key is filed under, made piece by piece as the key is built, so
+// that at the end tag only the last child and the end are left to mix in: quick_hash of
+// the start tag's bytes, then each identity and the end, mixed in as quick_hash mixes
+// a word. Equal keys are made of equal pieces (see above), so they get equal hashes. It
+// is not quick_hash of the key's bytes: every look-up and insertion of these keys
+// passes it.
+inline uint64_t start_key_hash(std::string_view label) {
+  return quick_hash(std::string_view(label.data() + 1, label.size() - 2));
+}
+
+inline uint64_t key_hash_with_identity(uint64_t hash, uint64_t identity) {
+  return fold_multiply(identity ^ QUICK_HASH_KEY.word_key, hash ^ QUICK_HASH_KEY.state_key);
+}
+
+// `own_end_tag` as for close_element_key.
+inline uint64_t closed_key_hash(uint64_t hash, bool own_end_tag, std::string_view end_tag) {
+  if (own_end_tag) return key_hash_with_identity(hash, 0);
+  return key_hash_with_identity(key_hash_with_identity(hash, quick_hash(end_tag)), 1);
+}
+
 // Builds into `key` the key of the element at `element`, closed by `end_tag`, from its
 // label and its children's identities (see above). Reads the children once; reuses the
 // capacity of `key`.
 void element_key(DocPosition element, const DocTree& document, std::string_view end_tag,
                  std::string& key);
+// The hash of that key, made piece by piece as the driver makes it.
+uint64_t element_key_hash(DocPosition element, const DocTree& document, std::string_view end_tag);
 

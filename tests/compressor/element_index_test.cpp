@@ -108,10 +108,17 @@ TEST_F(ElementKeyTest, EqualExactlyWhenEveryPartAgrees) {
       {{"<a>", {UINT32_MAX, 5}, "</a>"}, {"<a>", {uint64_t{5} << 32 | UINT32_MAX}, "</a>"}, false},
   };
   for (const Case& c : cases) {
-    const std::string a = key_of(element(c.a.label, c.a.children), c.a.end_tag);
-    const std::string b = key_of(element(c.b.label, c.b.children), c.b.end_tag);
+    const DocPosition pa = element(c.a.label, c.a.children);
+    const DocPosition pb = element(c.b.label, c.b.children);
+    const std::string a = key_of(pa, c.a.end_tag);
+    const std::string b = key_of(pb, c.b.end_tag);
     EXPECT_EQ(a == b, c.equal) << c.a.label << " " << c.a.end_tag << " / " << c.b.label << " "
                                << c.b.end_tag;
+    // The hash made piece by piece follows the key: equal for equal keys, and, under a
+    // 64-bit hash, different for these different ones.
+    const bool same_hash = element_key_hash(pa, document, c.a.end_tag) ==
+                           element_key_hash(pb, document, c.b.end_tag);
+    EXPECT_EQ(same_hash, c.equal) << c.a.label << " " << c.a.end_tag << " / " << c.b.label;
   }
 }
 
