@@ -140,29 +140,31 @@ class Driver {
     state_.current_element = state_.document.emplace_last_child(state_.current_element);
     DocNode& node = *state_.current_element;
     node.reference_fits = reference_fits;
-    OpenTag open;
+    // Made in its place: a copy of a record filled field by field would wait for those
+    // stores.
+    OpenTag& open = state_.open_tags.emplace_back();
     open.label_mark = state_.labels.mark();
     // A start tag begins with "<" and a name byte: carried whole when the rest holds no
     // NUL and no "<" (and in the rare other cases that carried_whole finds).
+    std::string_view carried(bytes, length);
     const bool plain = length >= 2 && bytes[1] != '@' && intake_detail::next_special(bytes, 1, length) == length;
-    if (plain || carried_whole(bytes, length, false)) {
-      node.label = state_.labels.store(std::string_view(bytes, length));
-    } else {
+    if (!plain && !carried_whole(bytes, length, false)) {
       CopyState rest;
       carried_label_.clear();
       take_carried(carried_label_, bytes, length, rest);
-      node.label = state_.labels.store(carried_label_);
+      carried = carried_label_;
     }
+    // The label keeps its place until the element is closed, when the entry goes.
+    node.label = state_.labels.store(carried);
     ++state_.pending_count;
-    const std::string_view label = node.label;
-    open.label = label;
+    open.label = node.label;
     open.line = state_.line;
     open.key_start = keys_.size();
-    open.key_hash = start_key_hash(label);
-    open.reader_name_end = plain_reader_name_end(label);
-    open_element_key(label, keys_);
-    // The label keeps its place until the element is closed, when the entry goes.
-    state_.open_tags.push_back(open);
+    // The rest reads the carried bytes where they were, not the copy just stored, whose
+    // bytes a load of another width would have to wait for.
+    open.key_hash = start_key_hash(carried);
+    open.reader_name_end = plain_reader_name_end(carried);
+    open_element_key(carried, keys_);
   }
 
   // See OpenTag::reader_name_end. Reads a word at a time: the high bit of each byte that
