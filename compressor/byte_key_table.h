@@ -5,7 +5,8 @@
 // a few bits of the hash and where its record lies, so that the table stays dense in the
 // cache: a key seen for the first time probes little memory. A small table of records
 // found lately, by hash, serves the keys that repeat most without the large one. A hit
-// reads a slot and one record, whose entry and key bytes share a cache line when short.
+// reads a slot and one record, whose entry and key bytes share a cache line when short;
+// a key the table lacks is mostly told so by a small filter, without a read of a slot.
 // Entries never move and are never removed.
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "key_filter.h"
 #include "large_buffer.h"
 #include "quick_hash.h"
 
@@ -53,9 +55,14 @@ class ByteKeyTable {
     if (recent.hash == hash && holds(recent.record, hash, key)) {
       return Found{&recent.record->entry, hash};
     }
-    const uint64_t tag = tag_of(hash);
     const Slot* slots = this->slots();
     const size_t mask = slot_count_ - 1;
+    if (!filter_.may_hold(hash)) {
+      // A key found absent is mostly entered next: its slot is fetched meanwhile.
+      __builtin_prefetch(&slots[hash & mask], 1);
+      return Found{nullptr, hash};
+    }
+    const uint64_t tag = tag_of(hash);
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       const Slot slot = slots[i];
       if (slot == 0) return Found{nullptr, hash};
@@ -125,6 +132,7 @@ class ByteKeyTable {
     slot_bytes_ = LargeBuffer(count * sizeof(Slot));
     std::memset(slot_bytes_.data(), 0, slot_bytes_.size());
     slot_count_ = count;
+    filter_.reset(count);
   }
 
   Record* record_at(Slot slot) const {
@@ -139,6 +147,7 @@ class ByteKeyTable {
     size_t i = hash & mask;
     while (slots[i] != 0) i = (i + 1) & mask;
     slots[i] = slot;
+    filter_.add(hash);
   }
 
   // Copies the record in; gives its slot, and the record through `stored`.
@@ -178,6 +187,7 @@ class ByteKeyTable {
 
   LargeBuffer slot_bytes_;  // the slots
   size_t slot_count_ = 0;   // a power of two, at most half of them in use
+  KeyFilter filter_;        // of the hashes in the slots
   std::unique_ptr<RecentSlot[]> recent_;
   size_t count_ = 0;
   // The records, in blocks that never move, each of a whole number of units.
