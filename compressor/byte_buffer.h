@@ -8,6 +8,32 @@
 #include <memory>
 #include <string_view>
 
+// Copies `length` bytes. Most pieces are a few bytes long: two overlapping fixed-size
+// moves copy them inline, where a call of memcpy would cost more than the copy.
+inline void copy_bytes(char* to, const char* from, size_t length) {
+  if (length >= 8) {
+    if (length > 16) {
+      std::memcpy(to, from, length);
+      return;
+    }
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + length - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + length - 8, &tail, 8);
+  } else if (length >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + length - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + length - 4, &tail, 4);
+  } else if (length != 0) {
+    to[0] = from[0];
+    to[length / 2] = from[length / 2];
+    to[length - 1] = from[length - 1];
+  }
+}
+
 class ByteBuffer {
  public:
   ByteBuffer() = default;
@@ -45,32 +71,6 @@ class ByteBuffer {
     if (size_ != 0) std::memcpy(data.get(), data_.get(), size_);
     data_ = std::move(data);
     capacity_ = capacity;
-  }
-
-  // Most pieces are a few bytes long: two overlapping fixed-size moves copy them inline,
-  // where a call of memcpy would cost more than the copy.
-  static void copy_bytes(char* to, const char* from, size_t length) {
-    if (length >= 8) {
-      if (length > 16) {
-        std::memcpy(to, from, length);
-        return;
-      }
-      uint64_t head, tail;
-      std::memcpy(&head, from, 8);
-      std::memcpy(&tail, from + length - 8, 8);
-      std::memcpy(to, &head, 8);
-      std::memcpy(to + length - 8, &tail, 8);
-    } else if (length >= 4) {
-      uint32_t head, tail;
-      std::memcpy(&head, from, 4);
-      std::memcpy(&tail, from + length - 4, 4);
-      std::memcpy(to, &head, 4);
-      std::memcpy(to + length - 4, &tail, 4);
-    } else if (length != 0) {
-      to[0] = from[0];
-      to[length / 2] = from[length / 2];
-      to[length - 1] = from[length - 1];
-    }
   }
 
   std::unique_ptr<char[]> data_;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_buffer.h"
+
 class LabelStore {
  public:
   // A place to go back to: everything stored after it is released together.
@@ -27,7 +29,7 @@ class LabelStore {
   std::string_view store(std::string_view bytes) {
     if (blocks_.empty() || bytes.size() > sizes_[block_] - used_) next_block(bytes.size());
     char* at = blocks_[block_].get() + used_;
-    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+    copy_bytes(at, bytes.data(), bytes.size());
     used_ += bytes.size();
     return std::string_view(at, bytes.size());
   }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "byte_buffer.h"
 #include "text_entry.h"
 
 Output::Output(std::FILE* stream, uint64_t first_offset)
@@ -26,7 +27,7 @@ void Output::store(std::string_view bytes) {
       return;
     }
   }
-  std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
+  copy_bytes(buffer_ + used_, bytes.data(), bytes.size());
   used_ += bytes.size();
 }
 
