@@ -154,10 +154,12 @@ class Driver {
       take_carried(carried_label_, bytes, length, rest);
       carried = carried_label_;
     }
-    // The label keeps its place until the element is closed, when the entry goes.
-    node.label = state_.labels.store(carried);
+    // The label keeps its place until the element is closed, when the entry goes. Both
+    // records take it from here, not one from the other, whose fields are stores in flight.
+    const std::string_view label = state_.labels.store(carried);
+    node.label = label;
     ++state_.pending_count;
-    open.label = node.label;
+    open.label = label;
     open.line = state_.line;
     open.key_start = keys_.size();
     // The rest reads the carried bytes where they were, not the copy just stored, whose
