@@ -70,12 +70,14 @@ class Driver {
   }
 
   void run() {
+    // Kept here rather than in the driver, so that it stays in a register across tokens.
+    uint64_t input_offset = 0;  // input bytes read so far
     for (;;) {
       const int kind = next_token();
       if (kind == TOKEN_END) break;
       const size_t length = token_length < 0 ? 0 : static_cast<size_t>(token_length);
-      token_at_ = input_offset_;
-      input_offset_ += length;
+      token_at_ = input_offset;
+      input_offset += length;
       switch (kind) {
         case TOKEN_NEWLINE:
           ++state_.line;
@@ -347,8 +349,7 @@ class Driver {
   }
 
   CompressorState state_;
-  uint64_t input_offset_ = 0;  // input bytes read so far
-  uint64_t token_at_ = 0;      // where the current token begins in the input
+  uint64_t token_at_ = 0;  // where the current token begins in the input
   IntakeLosses losses_;        // of the current token
   std::string end_token_;      // the end tag being read
   std::string carried_label_;  // a start tag that is not carried whole, as it is carried
