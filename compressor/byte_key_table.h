@@ -45,12 +45,9 @@ class ByteKeyTable {
   ByteKeyTable(const ByteKeyTable&) = delete;
   ByteKeyTable& operator=(const ByteKeyTable&) = delete;
 
-  static uint64_t hash_of(std::string_view key) { return quick_hash(key); }
-
-  Found find(std::string_view key) { return find(key, hash_of(key)); }
-  // The same with the hash given; keys are told apart by their bytes whatever it is. A
-  // table takes one kind of hash for all its keys: hash_of, or a caller's own for every
-  // look-up and insertion.
+  // The entry of `key`, under `hash`; keys are told apart by their bytes whatever it is.
+  // The caller hashes: a table takes one kind of hash for all its look-ups and
+  // insertions, so there is no second way to hash a key here.
   Found find(std::string_view key, uint64_t hash) {
     RecentSlot& recent = recent_[hash & (RECENT_SLOTS - 1)];
     // The hash in the slot tells most strangers apart without a read of their record.

@@ -133,13 +133,15 @@ TEST(BackReference, AsEncode62BelowTwoToTheThirtyTwoAndWiderAbove) {
 }
 
 // The entry of `key`, or null.
-const ElementEntry* find(ElementIndex& index, std::string_view key) { return index.find(key).entry; }
+const ElementEntry* find(ElementIndex& index, std::string_view key) {
+  return index.find(key, quick_hash(key)).entry;
+}
 
 // Enters a key not found, under the hash the look-up gave.
 void insert(ElementIndex& index, std::string_view key, const ElementEntry& entry) {
-  const ElementIndex::Found missed = index.find(key);
+  const ElementIndex::Found missed = index.find(key, quick_hash(key));
   ASSERT_EQ(missed.entry, nullptr);
-  ASSERT_EQ(missed.hash, ElementIndex::hash_of(key));
+  ASSERT_EQ(missed.hash, quick_hash(key));
   index.insert(missed.hash, key, entry);
 }
 
